@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtGlobal>
+
+// A steady clock in milliseconds with fractions. The beat loops, the tap and the audio
+// layer all read the one installed clock, so a beat's moment and the moment its sample is
+// placed at share one time base.
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // Milliseconds since an arbitrary origin; never goes backwards.
+    virtual double Now() const = 0;
+
+    // Returns at `moment` or a little later, letting pending events run meanwhile and
+    // leaving the processor to others.
+    virtual void WaitUntil(double moment) = 0;
+};
+
+namespace PlatformClock {
+// The clock in use: the steady system clock unless a test installed another one.
+Clock& Current();
+// Installs `clock` (not owned); nullptr puts the steady system clock back.
+void Install(Clock* clock);
+} // namespace PlatformClock
+
+// Whole milliseconds of the installed clock, wrapping at 32 bits, as the multimedia timer
+// and the tick count give them.
+quint32 timeGetTime();
+quint32 GetTickCount();

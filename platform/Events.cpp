@@ -1,0 +1,5 @@
+#include "Events.h"
+
+#include <QCoreApplication>
+
+void DoEvents() { QCoreApplication::processEvents(); }

@@ -1,0 +1,4 @@
+#pragma once
+
+// Lets the events that are waiting run, from inside a handler.
+void DoEvents();
