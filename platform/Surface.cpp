@@ -86,15 +86,18 @@ void Surface::resizeEvent(QResizeEvent* event) {
 
 void Surface::mousePressEvent(QMouseEvent* event) {
     const QPointF at = event->position() - contentsRect().topLeft();
+    mouseGlobal_ = event->globalPosition();
     emit MouseDown(ButtonBits(event->button()), ShiftBits(event->modifiers()), at.x(), at.y());
 }
 
 void Surface::mouseMoveEvent(QMouseEvent* event) {
     const QPointF at = event->position() - contentsRect().topLeft();
+    mouseGlobal_ = event->globalPosition();
     emit MouseMove(ButtonBits(event->buttons()), ShiftBits(event->modifiers()), at.x(), at.y());
 }
 
 void Surface::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF at = event->position() - contentsRect().topLeft();
+    mouseGlobal_ = event->globalPosition();
     emit MouseUp(ButtonBits(event->button()), ShiftBits(event->modifiers()), at.x(), at.y());
 }

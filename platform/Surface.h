@@ -44,6 +44,9 @@ public:
     // The layer that rectangle copies read and write.
     QImage* hDC() { return &layer_; }
 
+    // The pointer's position on the screen at the mouse event being handled.
+    QPointF MouseGlobalPosition() const { return mouseGlobal_; }
+
     double CurrentX = 0;
     double CurrentY = 0;
 
@@ -67,6 +70,7 @@ private:
 
     QImage picture_;
     QImage layer_;
+    QPointF mouseGlobal_;
     QColor backColor_{Qt::black};
     QColor foreColor_{Qt::black};
     QFont font_;

@@ -1,0 +1,296 @@
+#include "MetronomeForm.h"
+
+#include "BitBlt.h"
+#include "Clock.h"
+#include "Commands.h"
+#include "Events.h"
+#include "Program.h"
+
+#include <QCloseEvent>
+#include <QLocale>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double Pi = 3.14159265358979;
+constexpr int WeightSize = 32;
+
+// Whole pixels for rectangle copies and widget positions: nearest, halves to even.
+int N32(double x) { return static_cast<int>(std::nearbyint(x)); }
+
+int Sign(double x) { return (x > 0) - (x < 0); }
+
+QPointF Point(double x, double y) { return {static_cast<float>(x), static_cast<float>(y)}; }
+} // namespace
+
+MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
+    : PicMet(new Surface(this)), PicSlider(new Surface(PicMet)), Picture5(new Surface(PicMet)),
+      Picture3(new Surface(this)), PicInitSlider(new Surface(this)), PicSwingSlider(new Surface(this)),
+      PicSwingBack(new Surface(this)), PicSwingMask(new Surface(this)), dummy(new QPushButton(this)),
+      File1(new FileListBox(this)), Text2(new QLineEdit(this)), List1(new QListWidget(this)),
+      Label1(new QLabel(this)), Label2(new QLabel(this)), Label3(new QLabel(this)), Tap(new CheckBoxButton(this)),
+      Check1(new CheckBoxButton(this)), Check2(new QCheckBox(this)), Combo1(new QComboBox(this)),
+      weightLowestTop_(weightLowestTop) {
+    setFixedSize(clientSize);
+
+    connect(PicSlider, &Surface::MouseDown, this, &MetronomeForm::SliderMouseDown);
+    connect(PicSlider, &Surface::MouseMove, this, &MetronomeForm::SliderMouseMove);
+    connect(PicMet, &Surface::MouseDown, this, &MetronomeForm::PicMetMouseDown);
+    connect(PicMet, &Surface::MouseMove, this, &MetronomeForm::PicMetMouseMove);
+    connect(Tap, &CheckBoxButton::MouseDown, this, &MetronomeForm::TapMouseDown);
+    connect(Tap, &CheckBoxButton::MouseUp, this, &MetronomeForm::TapMouseUp);
+    connect(Check2, &QCheckBox::clicked, this, &MetronomeForm::StayOnTopClick);
+}
+
+void MetronomeForm::SetUpPendulum() {
+    LineColor = QColor(120, 120, 120);
+    PivotX = PicMet->width() / 2.0;
+    PivotY = 350;
+    PendEndX = PivotX;
+    PendEndY = 20;
+    PendLength = PivotY - PendEndY;
+    SwingFactor = 36;
+    MaxAngle = Pi / 7;
+    PendAmplitude = std::sin(MaxAngle) * PendLength;
+
+    SliderLeft = PivotX - PicSlider->width() / 2.0;
+    SliderTop = 131;
+    WeightRadius = PivotY - (SliderTop + PicSlider->height() / 2.0);
+    WeightAmplitude = std::sin(MaxAngle) * WeightRadius;
+    PicSlider->move(N32(SliderLeft), N32(SliderTop));
+    PicSlider->Refresh();
+
+    BpmPerPixel = 0.9166;
+    BpmOffset = -0.05;
+    PhaseRate = SliderTop / 750000;
+}
+
+void MetronomeForm::ShowPendulumAtRest() {
+    Stopped = FlagTrue;
+    PendEndX = PivotX;
+    PendEndY = 20;
+    PicMet->Cls();
+    PicMet->SetDrawMode(Surface::DrawMode::XorPen);
+    PicMet->SetDrawWidth(5);
+    PicMet->Line(Point(PivotX, PivotY), Point(PendEndX, PendEndY), LineColor);
+    SliderLeft = PivotX - PicSlider->width() / 2.0;
+    SliderTop = PivotY - WeightRadius - PicSlider->height() / 2.0;
+    PicSlider->show();
+    PicSlider->move(N32(SliderLeft), N32(SliderTop));
+    PrintSliderTop();
+    PicMet->Refresh();
+}
+
+void MetronomeForm::PrintSliderTop() {
+    Picture3->Cls();
+    Picture3->Print(QLatin1Char(' ') + QString::number(SliderTop, 'g', 15) + QStringLiteral(" SliderTop"));
+    Picture3->Refresh();
+}
+
+void MetronomeForm::FollowWeight() {
+    WeightRadius = PivotY - (SliderTop + PicSlider->height() / 2.0);
+    WeightAmplitude = std::sin(MaxAngle) * WeightRadius;
+    PhaseRate = SliderTop / 750000;
+}
+
+void MetronomeForm::GetSldrTop(double BPM) {
+    for (int tempo = LowestTempo; tempo <= HighestTempo; ++tempo) {
+        if (BPM == tempo)
+            SliderTop = std::nearbyint(tempo * 12.0 / 11.0);
+    }
+    PicSlider->move(PicSlider->x(), N32(SliderTop));
+    FollowWeight();
+}
+
+double MetronomeForm::Round2(double& Number) {
+    Number = std::nearbyint(Number * 100) / 100;
+    return Number;
+}
+
+void MetronomeForm::SliderMouseDown(int, int, double, double y) {
+    if (Stopped == FlagTrue)
+        SliderDownY = y;
+}
+
+void MetronomeForm::SliderMouseMove(int button, int, double, double y) {
+    if (button != 1 || Stopped != FlagTrue)
+        return;
+    const double candidate = SliderTop + (y - SliderDownY);
+    if (candidate < 24 || candidate > weightLowestTop_)
+        return;
+    SliderTop = candidate;
+    PicSlider->move(PicSlider->x(), N32(SliderTop));
+    PicSlider->Refresh();
+    ShowWeightTempo();
+    PrintSliderTop();
+    FollowWeight();
+}
+
+void MetronomeForm::PicMetMouseDown(int, int, double x, double y) {
+    DragStartY = y;
+    DragStartX = x;
+    grabOffset_ = PicMet->MouseGlobalPosition() - QPointF(pos());
+}
+
+void MetronomeForm::PicMetMouseMove(int button, int, double, double) {
+    if (button == 0)
+        return;
+    // The grabbed point follows the pointer on the screen: the window's own notion of where
+    // it is lags behind a move until the window system confirms it, the pointer does not.
+    move((PicMet->MouseGlobalPosition() - grabOffset_).toPoint());
+}
+
+void MetronomeForm::StayOnTopClick() {
+    Commands::SetTopmost(this, Check2->isChecked() ? FlagTrue : FlagFalse);
+    if (stayOnTopFocusesDummy_)
+        dummy->setFocus();
+}
+
+void MetronomeForm::ResetTap() {
+    TapLastTime = 0;
+    List1->clear();
+    Text2->setText(QStringLiteral("0"));
+    TapStarted = FlagFalse;
+    Label1->hide();
+    Label2->hide();
+    Label3->hide();
+}
+
+void MetronomeForm::TapMouseDown(int button, int, double, double) {
+    if (button == 2) {
+        ResetTap();
+        return;
+    }
+    Label1->show();
+    Label2->show();
+    Label3->show();
+    if (TapStarted != FlagTrue) {
+        TapLastTime = static_cast<qint32>(GetTickCount());
+        TapStarted = FlagTrue;
+        return;
+    }
+    const QLocale locale;
+    const auto interval = static_cast<qint32>(GetTickCount() - static_cast<quint32>(TapLastTime));
+    if (interval != 0) {
+        double tempo = 60000.0 / interval;
+        Round2(tempo);
+        if (tempo < 1000)
+            List1->addItem(locale.toString(tempo));
+    }
+    const int count = List1->count();
+    auto entry = [&](int index) { return locale.toDouble(List1->item(index)->text()); };
+    if (count >= 2) {
+        Label3->setVisible(entry(count - 1) >= entry(count - 2));
+        Label2->setVisible(entry(count - 1) <= entry(count - 2));
+    } else {
+        Label3->show();
+        Label2->hide();
+    }
+    ShowNewestTap(count > 0 ? List1->item(count - 1) : nullptr);
+    TapLastTime = static_cast<qint32>(GetTickCount());
+    if (count > 0) {
+        double sum = 0;
+        for (int i = 0; i < count; ++i)
+            sum += entry(i);
+        ApplyTapAverage(sum / count);
+    }
+    Text2->setText(QStringLiteral("0"));
+}
+
+void MetronomeForm::TapMouseUp() { dummy->setFocus(); }
+
+void MetronomeForm::DrawWeightOnPicMet() {
+    const int left = N32(SliderLeft);
+    const int top = N32(SliderTop);
+    BitBlt(PicMet->hDC(), left, top, WeightSize, WeightSize, PicSwingMask->hDC(), 0, 0, SRCAND);
+    BitBlt(PicMet->hDC(), left, top, WeightSize, WeightSize, PicSwingSlider->hDC(), 0, 0, SRCPAINT);
+}
+
+void MetronomeForm::RunBeat() {
+    Clock& clock = PlatformClock::Current();
+    Stopped = FlagFalse;
+    SwingPhase = 0;
+    int previousSign = 1;
+    int crossings = 0;
+    double lastBeatTime = clock.Now();
+    double lastFrameTime = clock.Now();
+    ResetMeasuredTempo();
+
+    PicSlider->hide();
+    auto drawLine = [&] { PicMet->Line(Point(PivotX, PivotY), Point(PendEndX, PendEndY), LineColor); };
+    drawLine();
+    QImage* picture = PicMet->hDC();
+    BitBlt(PicSwingBack->hDC(), 0, 0, WeightSize, WeightSize, picture, N32(SliderLeft), N32(SliderTop), SRCCOPY);
+    PicSwingBack->Refresh();
+    drawLine();
+    DrawWeightOnPicMet();
+    PicMet->Refresh();
+
+    // Each position is paired with the moment its phase stands for, so that the
+    // interpolated crossing is exact however long the frame took to draw and to let events run.
+    double phaseTime = lastFrameTime;
+    double previousPosition = std::sin(SwingPhase * SwingFactor);
+    double previousTimeSinceBeat = 0;
+    const double presentEvery = 1000.0 / std::max(30.0, screen() ? screen()->refreshRate() : 60.0);
+    double lastPresented = clock.Now();
+
+    for (;;) {
+        drawLine();
+        const double position = std::sin(SwingPhase * SwingFactor);
+        if (Sign(position) != previousSign) {
+            crossings = std::min(crossings + 1, 3);
+            previousSign = Sign(position);
+            const double timeSinceBeat = phaseTime - lastBeatTime;
+            lastBeatTime = phaseTime;
+            if (crossings > 2 && timeSinceBeat != 0) {
+                const double slope = position == previousPosition ? 0
+                                                                  : (timeSinceBeat - previousTimeSinceBeat) /
+                                                                        (position - previousPosition);
+                const double interval = timeSinceBeat - position * slope;
+                lastBeatTime -= timeSinceBeat - interval;
+                Beat(interval, lastBeatTime);
+            }
+        } else {
+            previousTimeSinceBeat = phaseTime - lastBeatTime;
+            previousPosition = position;
+            clock.WaitUntil(clock.Now() + 1);
+            ShowMeasuredTempo();
+        }
+
+        PendEndX = position * PendAmplitude + PivotX;
+        PendEndY = PivotY - std::sqrt(PendLength * PendLength - (PendEndX - PivotX) * (PendEndX - PivotX));
+        BitBlt(picture, N32(SliderLeft), N32(SliderTop), WeightSize, WeightSize, PicSwingBack->hDC(), 0, 0, SRCCOPY);
+        const double centreX = position * WeightAmplitude + PivotX;
+        SliderLeft = centreX - PicSlider->width() / 2.0;
+        const double centreY = PivotY - std::sqrt(WeightRadius * WeightRadius - (centreX - PivotX) * (centreX - PivotX));
+        SliderTop = centreY - PicSlider->height() / 2.0;
+        BitBlt(PicSwingBack->hDC(), 0, 0, WeightSize, WeightSize, picture, N32(SliderLeft), N32(SliderTop), SRCCOPY);
+        drawLine();
+        DrawWeightOnPicMet();
+
+        const double now = clock.Now();
+        const double elapsed = now - lastFrameTime;
+        lastFrameTime = now;
+        phaseTime = now;
+        SwingPhase += PhaseRate * elapsed;
+        if (SwingPhase > 2 * Pi)
+            SwingPhase -= 2 * Pi;
+
+        // The picture reaches the screen at the screen's pace, not after every frame.
+        if (now - lastPresented >= presentEvery) {
+            PicMet->Refresh();
+            lastPresented = now;
+        }
+        DoEvents();
+        if (Stopped != FlagFalse)
+            return;
+    }
+}
+
+void MetronomeForm::closeEvent(QCloseEvent* event) {
+    Stopped = FlagTrue;
+    event->accept();
+    EndProgram();
+}

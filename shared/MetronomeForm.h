@@ -1,0 +1,136 @@
+#pragma once
+
+#include "CheckBoxButton.h"
+#include "FileListBox.h"
+#include "Flag.h"
+#include "Surface.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QWidget>
+
+// What both metronome windows share: the pendulum and its weight, the rest pose, the
+// weight's tempo scale, the tap, the beat loop's animation, moving the window by its
+// picture and keeping it on top. Each window derives from it, lays out the controls and
+// decides what a beat sounds like and how a tempo is shown.
+class MetronomeForm : public QWidget {
+    Q_OBJECT
+
+public:
+    // The pendulum: a line from the pivot up to its free end, drawn in exclusive-or mode.
+    double PendEndX = 0;
+    double PendEndY = 0;
+    double PivotX = 0;
+    double PivotY = 0;
+    double PendAmplitude = 0;
+    double PendLength = 0;
+    double MaxAngle = 0;
+    QColor LineColor{Qt::black};
+    // The weight: its top carries the tempo.
+    double SliderLeft = 0;
+    double SliderTop = 0;
+    double SliderDownY = 0;
+    double WeightRadius = 0;
+    double WeightAmplitude = 0;
+    double BpmPerPixel = 0;
+    double BpmOffset = 0;
+    // The swing.
+    double SwingPhase = 0;
+    double PhaseRate = 0;
+    double SwingFactor = 0;
+    // Moving the window.
+    double DragStartY = 0;
+    double DragStartX = 0;
+    // True while at rest; the beat loop runs while it is False.
+    Flag Stopped = FlagFalse;
+    // The tap series.
+    Flag TapStarted = FlagFalse;
+    qint32 TapLastTime = 0;
+
+    Surface* PicMet;
+    Surface* PicSlider;
+    Surface* Picture5;
+    Surface* Picture3;
+    Surface* PicInitSlider;
+    Surface* PicSwingSlider;
+    Surface* PicSwingBack;
+    Surface* PicSwingMask;
+    QPushButton* dummy;
+    FileListBox* File1;
+    QLineEdit* Text2;
+    QListWidget* List1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    CheckBoxButton* Tap;
+    CheckBoxButton* Check1;
+    QCheckBox* Check2;
+    QComboBox* Combo1;
+
+    // Places the weight for a whole tempo from 22 to 275; any other tempo leaves it where
+    // it is. Either way the weight is put at SliderTop and the swing values follow it.
+    void GetSldrTop(double BPM);
+    // The number rounded to two decimals, halves to even; also left in the argument.
+    static double Round2(double& Number);
+
+    // Lowest and highest tempo the weight's scale can show.
+    static constexpr int LowestTempo = 22;
+    static constexpr int HighestTempo = 275;
+
+protected:
+    // clientSize: the fixed inside of the window; weightLowestTop: the largest top a drag
+    // of the weight accepts.
+    MetronomeForm(QSize clientSize, double weightLowestTop);
+
+    // Sets the pendulum and the weight up for top 131 (tempo 120), as both first runs do.
+    void SetUpPendulum();
+    // Hangs the pendulum straight and puts the weight back on it at its setting; ends a
+    // running beat loop after its current frame.
+    void ShowPendulumAtRest();
+    // Writes the weight's top into the hidden Picture3.
+    void PrintSliderTop();
+    // The tempo the weight's top stands for, unrounded.
+    double WeightTempo() const { return BpmOffset + SliderTop * BpmPerPixel; }
+
+    // Animates the pendulum and sounds the beats until Stopped becomes True.
+    void RunBeat();
+    // Forgets the tap series and hides its display.
+    void ResetTap();
+
+    // A beat: the pendulum passed the vertical at `moment` (clock milliseconds), `interval`
+    // milliseconds after the beat before.
+    virtual void Beat(double interval, double moment) = 0;
+    // Shows the measured tempo again (every frame without a crossing).
+    virtual void ShowMeasuredTempo() = 0;
+    // Forgets the measured tempo as a run starts.
+    virtual void ResetMeasuredTempo() = 0;
+    // Shows the tempo of the weight after a drag.
+    virtual void ShowWeightTempo() = 0;
+    // Shows the newest tap tempo in Label1 (nullptr: the series has no entry).
+    virtual void ShowNewestTap(const QListWidgetItem* newest) = 0;
+    // Takes the average of the tap series as the tempo.
+    virtual void ApplyTapAverage(double average) = 0;
+    // Whether a click on the stay-on-top box hands the focus to dummy.
+    bool stayOnTopFocusesDummy_ = false;
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void SliderMouseDown(int button, int shift, double x, double y);
+    void SliderMouseMove(int button, int shift, double x, double y);
+    void PicMetMouseDown(int button, int shift, double x, double y);
+    void PicMetMouseMove(int button, int shift, double x, double y);
+    void TapMouseDown(int button, int shift, double x, double y);
+    void TapMouseUp();
+    void StayOnTopClick();
+    // Recomputes the weight's distance from the pivot, its reach and the phase rate.
+    void FollowWeight();
+    void DrawWeightOnPicMet();
+
+    const double weightLowestTop_;
+    QPointF grabOffset_;
+};
