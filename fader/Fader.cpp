@@ -8,13 +8,12 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
 namespace {
 
-// The thickness alongTrack the track that the resize handling forces, in pixels.
+// The thickness across the track that the resize handling forces, in pixels.
 constexpr int kThickness = 22;
 
 const QColor black(0, 0, 0);
@@ -27,10 +26,9 @@ QColor FromColorValue(quint32 color) {
 
 // The nearest whole number, a half going to the even neighbour.
 double RoundHalfEven(double x) {
-    const double nearest = std::floor(x + 0.5);
-    if (nearest - x == 0.5 && std::fmod(nearest, 2.0) != 0.0)
-        return nearest - 1.0;
-    return nearest;
+    if (std::abs(x - std::trunc(x)) == 0.5)
+        return 2.0 * std::round(x / 2.0);
+    return std::round(x);
 }
 
 // Rounds half to even into the integer type, holding numbers beyond its range at its ends.
