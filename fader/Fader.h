@@ -61,8 +61,9 @@ public:
     void setMax(int NewMax);
     bool TickMarks() const { return tickMarks_; }
     int Style() const { return style_; }
-    // 0 vertical, anything else horizontal; loads the small knob of that orientation into
-    // the working knob, then measures the track, forces the thickness and redraws.
+    // 0 vertical, anything else horizontal; copies the knob of that orientation and the
+    // ButSz in force into the working knob, then measures the track, forces the thickness
+    // and redraws.
     void setStyle(int NewStyle);
     void setTickMarks(bool NewTickMarks);
     qint16 TickMarkCnt() const { return tickMarkCnt_; }
