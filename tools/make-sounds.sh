@@ -25,12 +25,16 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 "$synth" drums "$out"
 
-# Plain counts peak lower than accented ones; accented counts are also pitched higher, brighter
-# and compressed, so they stand out clearly at the same tempo.
+# Plain counts peak lower than accented ones. Accented counts are also spoken higher, and
+# shaped: a compressor lifts their quieter parts, a treble shelf brightens them, and a limiter
+# tames single peaks so that the peak normalisation leaves them loud.
 plain_peak_db=-6
 accent_peak_db=-1
 longest_word_ms=600
-brighter=(compand 0.003,0.08 6:-60,-60,-30,-14,0,-6 0 -90 0.003 treble +8 3000 gain -n compand 0,0.04 3:-15,-15,0,-7 0 -90 0.002)
+# sox's compand takes comma-separated times and transfer points.
+# shellcheck disable=SC2054
+brighter=(compand 0.003,0.08 6:-60,-60,-30,-14,0,-6 0 -90 0.003 treble +8 3000
+  gain -n compand 0,0.04 3:-15,-15,0,-7 0 -90 0.002)
 
 # speak FOLDER NUMBER WORD PITCH ACCENT_PITCH "ESPEAK_ARGS" "SOX_EFFECTS"
 speak() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@ TEST(SampleFile, FinishingCutsSilenceFadesAndSetsThePeak) {
 
 TEST(SampleFile, WrittenSamplesReadBackAsSixteenBitMono) {
     const char* dir = std::getenv("TEST_DATA_DIR");
-    const std::string path = std::string(dir ? dir : ".") + "/samplefile-roundtrip.wav";
+    const std::string path =
+        (dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path()) / "samplefile-roundtrip.wav";
     const std::vector<float> sound = {0.f, 0.5f, -0.5f, 0.891f, -0.891f, 0.25f};
     ASSERT_TRUE(SampleFile::Write(path, sound, 44100.0));
     std::vector<float> back;
