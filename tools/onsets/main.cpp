@@ -24,7 +24,9 @@ const char* const usage =
     "                     R times, so ringing tails are not counted (default 2; 0 = off)\n"
     "  -H, --hold-off MS  time after a click in which no other is counted (default 50)\n"
     "Intervals are in milliseconds; std is the sample standard deviation; figures that\n"
-    "need more clicks than were found print as nan.\n";
+    "need more clicks than were found print as nan. Onsets of clicks of one shape are exact\n"
+    "to the sample. Spoken counts swell slowly: count them with -r 0 -t 0.1 and a hold-off\n"
+    "of about 80 % of the beat interval; their onsets then mark each word's first loud part.\n";
 
 struct Options {
     bool machine = false;
