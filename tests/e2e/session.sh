@@ -11,11 +11,13 @@
 #   screenshot "$E2E_ARTIFACTS/start.png" "$win"   # without "$win": the whole screen
 #   click_in_window "$win" 480 300
 #   stop_recording
+#   stop_program; wait_for_exit PID SECONDS; fail "message"; e2e_track PID (stop it at the end)
 #
 # After start_session these are exported: DISPLAY, PULSE_SERVER, PULSE_SINK (the null sink),
 # XDG_RUNTIME_DIR (fresh and private, so single-instance locks start clean), QT_QPA_PLATFORM=xcb,
 # E2E_DIR (scratch folder, removed at the end) and E2E_ARTIFACTS (kept: screenshots and
-# recordings worth looking at afterwards; default build folder's e2e-artifacts/<script>).
+# recordings worth looking at afterwards, and the session's logs when the test fails; default
+# e2e-artifacts/<script> in the working folder, which is build/tests/e2e under ctest).
 # Everything the session starts is stopped when the script exits, however it exits; a watchdog
 # ends the script after E2E_TIMEOUT seconds (default 150) and cleans up even if the script is
 # killed outright. E2E_KEEP=1 keeps E2E_DIR.
