@@ -40,17 +40,7 @@ void InitAppPaths() {
     }
 }
 
-void Main() {
-    if (App::PrevInstance()) {
-        EndProgram();
-        return;
-    }
-    Commands::InitSystemPaths();
-    InitAppPaths();
-    if (!App::Command().isEmpty())
-        Commands::CmdLine = App::Command();
-
-    frmMetronom* window = MainForm();
+void ListSounds(frmMetronom* window) {
     window->File1->SetPath(SoundDir);
     for (int i = 0; i < window->File1->ListCount(); ++i) {
         const QString name = Commands::StripExtension(window->File1->List(i));
@@ -62,6 +52,20 @@ void Main() {
         if (!NotInCombo3.contains(lower))
             window->Combo3->addItem(name);
     }
+}
+
+void Main() {
+    if (App::PrevInstance()) {
+        EndProgram();
+        return;
+    }
+    Commands::InitSystemPaths();
+    InitAppPaths();
+    if (!App::Command().isEmpty())
+        Commands::CmdLine = App::Command();
+
+    frmMetronom* window = MainForm();
+    ListSounds(window);
     window->show();
     window->FirstRun();
 }

@@ -21,6 +21,10 @@ void Main();
 // sample is missing.
 void InitAppPaths();
 
+// Lists the sound folder's wave files into the window's three sound lists, each without
+// the names it does not offer.
+void ListSounds(frmMetronom* window);
+
 // The main window; the first call creates and loads it.
 frmMetronom* MainForm();
 

@@ -37,6 +37,12 @@ void PlayWave(const QString& name, double moment) {
     sndPlaySound(path, SND_ASYNC, moment);
 }
 
+void ListSounds(frmMetronom* window) {
+    window->File1->SetPath(SoundDir);
+    for (int i = 0; i < window->File1->ListCount(); ++i)
+        window->Combo1->addItem(Commands::StripExtension(window->File1->List(i)));
+}
+
 void Main() {
     if (App::PrevInstance()) {
         EndProgram();
@@ -48,9 +54,7 @@ void Main() {
         Commands::CmdLine = App::Command();
     frmMetronom* window = MainForm();
     Commands::CenterForm(window);
-    window->File1->SetPath(SoundDir);
-    for (int i = 0; i < window->File1->ListCount(); ++i)
-        window->Combo1->addItem(Commands::StripExtension(window->File1->List(i)));
+    ListSounds(window);
     window->show();
     window->FirstRun();
 }

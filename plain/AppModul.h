@@ -23,6 +23,9 @@ void InitAppPaths();
 // sample that does not exist plays nothing. `moment` is the clock time the beat stands for.
 void PlayWave(const QString& name, double moment);
 
+// Lists every wave file of the sound folder into the window's sound list.
+void ListSounds(frmMetronom* window);
+
 // The main window; the first call creates and loads it.
 frmMetronom* MainForm();
 
