@@ -1,0 +1,268 @@
+# shellcheck shell=bash
+# End-to-end session: a virtual screen with a window manager and a private sound server, for
+# running the real programs, driving them, looking at them and recording what they play.
+# Sourced by the test scripts (which set -euo pipefail themselves):
+#
+#   source "$(dirname "$0")/session.sh"
+#   start_session                      # Xvfb + openbox + PulseAudio with a null sink
+#   start_recording "$E2E_DIR/out.wav" # records everything played into the sink
+#   start_program "$bin/Sonteva"       # runs a program in the session; PID in PROGRAM_PID
+#   win=$(wait_for_window "Tiktavo Sonteva")
+#   screenshot "$E2E_ARTIFACTS/start.png" "$win"   # without "$win": the whole screen
+#   click_in_window "$win" 480 300
+#   stop_recording
+#   stop_program; wait_for_exit PID SECONDS; fail "message"; e2e_track PID (stop it at the end)
+#
+# After start_session these are exported: DISPLAY, PULSE_SERVER, PULSE_SINK (the null sink),
+# XDG_RUNTIME_DIR (fresh and private, so single-instance locks start clean), QT_QPA_PLATFORM=xcb,
+# E2E_DIR (scratch folder, removed at the end) and E2E_ARTIFACTS (kept: screenshots and
+# recordings worth looking at afterwards, and the session's logs when the test fails; default
+# e2e-artifacts/<script> in the working folder, which is build/tests/e2e under ctest).
+# Everything the session starts is stopped when the script exits, however it exits; a watchdog
+# ends the script after E2E_TIMEOUT seconds (default 150) and cleans up even if the script is
+# killed outright. E2E_KEEP=1 keeps E2E_DIR.
+
+E2E_SINK=e2e
+E2E_PIDS=()
+E2E_RECORDER_PID=
+E2E_WATCHDOG_PID=
+PROGRAM_PID=
+
+e2e_log() { printf 'e2e: %s\n' "$*" >&2; }
+
+# Ends the test with a message; the exit trap cleans up.
+fail() {
+  e2e_log "FAIL: $*"
+  exit 1
+}
+
+# True while the process runs (a zombie that is not yet reaped counts as ended).
+e2e_alive() {
+  local pid=$1 stat
+  [ -r "/proc/$pid/stat" ] || return 1
+  read -r stat <"/proc/$pid/stat" 2>/dev/null || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+
+# Polls COMMAND... every 0.1 s until it succeeds or SECONDS have passed.
+e2e_wait_until() {
+  local seconds=$1
+  shift
+  local tries=$((seconds * 10))
+  while ! "$@" >/dev/null 2>&1; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
+# Remembers a process the session started, so that it is stopped at the end.
+e2e_track() {
+  E2E_PIDS+=("$1")
+  echo "$1" >>"$E2E_DIR/pids"
+}
+
+# Stops one process: SIGNAL (default TERM), then KILL after 5 s; reaps it.
+e2e_stop_pid() {
+  local pid=$1 signal=${2:-TERM} tries=50
+  if e2e_alive "$pid"; then
+    kill "-$signal" "$pid" 2>/dev/null || true
+    while e2e_alive "$pid" && [ "$tries" -gt 0 ]; do
+      sleep 0.1
+      tries=$((tries - 1))
+    done
+    if e2e_alive "$pid"; then
+      e2e_log "process $pid ignored SIG$signal; killing it"
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
+  fi
+  wait "$pid" 2>/dev/null || true
+}
+
+# Ends the script after the deadline, and cleans up after it if it dies without doing so.
+e2e_start_watchdog() {
+  local main=$$ limit=${E2E_TIMEOUT:-150} dir=$E2E_DIR keep=${E2E_KEEP:-0}
+  local deadline=$((EPOCHSECONDS + limit))
+  (
+    trap - EXIT INT TERM
+    warned=0
+    while [ -d "/proc/$main" ]; do
+      if [ "$EPOCHSECONDS" -ge "$deadline" ]; then
+        if [ "$warned" = 0 ]; then
+          printf 'e2e: FAIL: the test ran longer than %s s; stopping it\n' "$limit" >&2
+          kill -TERM "$main" 2>/dev/null || true
+          warned=1
+        elif [ "$EPOCHSECONDS" -ge $((deadline + 15)) ]; then
+          kill -KILL "$main" 2>/dev/null || true
+        fi
+      fi
+      sleep 0.5
+    done
+    # The script is gone. Whatever it left running is stopped here.
+    if [ -f "$dir/pids" ]; then
+      while read -r pid; do
+        kill -KILL "$pid" 2>/dev/null || true
+      done <"$dir/pids"
+    fi
+    [ "$keep" = 1 ] || rm -rf "$dir"
+  ) </dev/null >/dev/null &
+  E2E_WATCHDOG_PID=$!
+}
+
+e2e_start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br -noreset \
+    3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &
+  e2e_track $!
+  e2e_wait_until 15 grep -q '[0-9]' "$E2E_DIR/display" || fail "Xvfb did not start (see $E2E_DIR/xvfb.log)"
+  DISPLAY=":$(tr -dc 0-9 <"$E2E_DIR/display")"
+  export DISPLAY
+  e2e_wait_until 10 xdpyinfo || fail "display $DISPLAY does not answer"
+}
+
+e2e_start_openbox() {
+  openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
+  e2e_track $!
+  e2e_wait_until 15 e2e_window_manager_ready || fail "openbox did not start (see $E2E_DIR/openbox.log)"
+}
+
+e2e_window_manager_ready() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; }
+
+e2e_start_pulseaudio() {
+  local socket=$E2E_DIR/pulse.sock
+  mkdir -p "$E2E_DIR/pulse-home"
+  env -u DISPLAY HOME="$E2E_DIR/pulse-home" XDG_CONFIG_HOME="$E2E_DIR/pulse-home/.config" \
+    XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
+    pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit -n \
+    --use-pid-file=no --realtime=no --high-priority=no --log-target=stderr \
+    -L "module-null-sink sink_name=$E2E_SINK rate=44100 channels=2 norewinds=1" \
+    -L "module-native-protocol-unix socket=$socket auth-anonymous=1" \
+    >"$E2E_DIR/pulseaudio.log" 2>&1 &
+  e2e_track $!
+  export PULSE_SERVER=unix:$socket
+  export PULSE_SINK=$E2E_SINK
+  e2e_wait_until 15 pactl info || fail "PulseAudio did not start (see $E2E_DIR/pulseaudio.log)"
+  timeout 10 pactl set-default-sink "$E2E_SINK" || fail "cannot make $E2E_SINK the default sink"
+}
+
+# Starts the virtual screen, the window manager and the sound server; cleans up at exit.
+start_session() {
+  E2E_DIR=$(mktemp -d /tmp/e2e.XXXXXXXX)
+  export E2E_DIR
+  local script
+  script=$(basename "$0" .sh)
+  export E2E_ARTIFACTS=${E2E_ARTIFACTS:-$PWD/e2e-artifacts/$script}
+  mkdir -p "$E2E_ARTIFACTS"
+  trap stop_session EXIT
+  trap 'exit 143' TERM
+  trap 'exit 130' INT
+  trap 'e2e_log "failed at line $LINENO: $BASH_COMMAND"' ERR
+  e2e_start_watchdog
+
+  mkdir -m 0700 "$E2E_DIR/runtime"
+  export XDG_RUNTIME_DIR=$E2E_DIR/runtime
+  export QT_QPA_PLATFORM=xcb
+  e2e_start_xvfb
+  e2e_start_openbox
+  e2e_start_pulseaudio
+  e2e_log "session on display $DISPLAY, sound server $PULSE_SERVER, scratch $E2E_DIR"
+}
+
+# Stops everything the session started, newest first. Runs at exit; safe to call twice.
+stop_session() {
+  local status=$? i errexit=0
+  trap - EXIT INT TERM ERR
+  [[ $- == *e* ]] && errexit=1
+  set +e
+  if [ -n "$E2E_RECORDER_PID" ]; then
+    e2e_stop_pid "$E2E_RECORDER_PID" INT
+    E2E_RECORDER_PID=
+  fi
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    e2e_stop_pid "${E2E_PIDS[$i]}"
+  done
+  E2E_PIDS=()
+  if [ -n "$E2E_WATCHDOG_PID" ]; then
+    e2e_stop_pid "$E2E_WATCHDOG_PID"
+    E2E_WATCHDOG_PID=
+  fi
+  if [ -n "${E2E_DIR:-}" ] && [ -d "$E2E_DIR" ]; then
+    if [ "$status" != 0 ]; then
+      cp "$E2E_DIR"/*.log "$E2E_ARTIFACTS/" 2>/dev/null || true
+      e2e_log "logs of the session copied to $E2E_ARTIFACTS"
+    fi
+    [ "${E2E_KEEP:-0}" = 1 ] || rm -rf "$E2E_DIR"
+  fi
+  if [ "$errexit" = 1 ]; then
+    set -e
+  fi
+}
+
+# Records what is played into the sink, as a 44.1 kHz 16-bit stereo wave file, until
+# stop_recording. Returns once the recorder is connected, so nothing played after it is lost.
+start_recording() {
+  local file=$1
+  [ -z "$E2E_RECORDER_PID" ] || fail "a recording is already running"
+  parec --device="$E2E_SINK.monitor" --file-format=wav --format=s16le --rate=44100 --channels=2 \
+    --latency-msec=20 "$file" 2>"$E2E_DIR/parec.log" &
+  E2E_RECORDER_PID=$!
+  e2e_track "$E2E_RECORDER_PID"
+  e2e_wait_until 10 e2e_recorder_connected || fail "the recorder did not connect (see $E2E_DIR/parec.log)"
+  E2E_RECORDING=$file
+}
+
+e2e_recorder_connected() { [ -n "$(pactl list short source-outputs 2>/dev/null)" ]; }
+
+# Ends the recording; SIGINT lets parec finish the wave header.
+stop_recording() {
+  [ -n "$E2E_RECORDER_PID" ] || fail "no recording is running"
+  e2e_stop_pid "$E2E_RECORDER_PID" INT
+  E2E_RECORDER_PID=
+  [ -s "$E2E_RECORDING" ] || fail "the recording $E2E_RECORDING is empty"
+}
+
+# Runs a program in the session in the background; its PID is left in PROGRAM_PID and its
+# output in $E2E_DIR/<name>.log. It is stopped at the end of the session if still running.
+start_program() {
+  local name
+  name=$(basename "$1")
+  "$@" >"$E2E_DIR/$name.log" 2>&1 &
+  PROGRAM_PID=$!
+  e2e_track "$PROGRAM_PID"
+}
+
+# Stops a program started with start_program (TERM, then KILL after 5 s).
+stop_program() { e2e_stop_pid "${1:-$PROGRAM_PID}"; }
+
+# Waits up to SECONDS (default 10) for the process PID to end; fails if it is still running.
+wait_for_exit() {
+  local pid=$1 seconds=${2:-10}
+  e2e_wait_until "$seconds" e2e_ended "$pid" || {
+    e2e_log "process $pid still runs after $seconds s"
+    return 1
+  }
+}
+
+e2e_ended() { ! e2e_alive "$1"; }
+
+# Clicks the left mouse button at X,Y inside WINDOW (pixels from its top-left corner).
+click_in_window() {
+  timeout 10 xdotool mousemove --sync --window "$1" "$2" "$3" click 1 || fail "cannot click into window $1"
+}
+
+# Prints the id of the first visible window whose title matches NAME (a regular expression),
+# waiting for it up to SECONDS (default 20); fails when none appears.
+wait_for_window() {
+  local name=$1 seconds=${2:-20} id
+  id=$(timeout "$seconds" xdotool search --sync --onlyvisible --name "$name" 2>/dev/null | head -n 1) || true
+  [ -n "$id" ] || {
+    e2e_log "no window \"$name\" appeared within $seconds s"
+    return 1
+  }
+  echo "$id"
+}
+
+# Saves the whole screen, or with a window id only that window's inside, as a PNG.
+screenshot() {
+  timeout 20 import -window "${2:-root}" "$1" || fail "cannot take a screenshot into $1"
+}
