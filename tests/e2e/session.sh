@@ -266,3 +266,28 @@ wait_for_window() {
 screenshot() {
   timeout 20 import -window "${2:-root}" "$1" || fail "cannot take a screenshot into $1"
 }
+
+# Reads the onset figures of a recording into the associative array ONSETS (count, mean, std,
+# min, max, first; milliseconds). Extra arguments go to the analyser before the file.
+read_onsets() {
+  local analyser=$1 file=$2 pair figures
+  shift 2
+  figures=$("$analyser" --machine "$@" "$file") || fail "cannot analyse $file"
+  e2e_log "onsets of $(basename "$file"): $figures"
+  declare -gA ONSETS=()
+  for pair in $figures; do
+    ONSETS[${pair%%=*}]=${pair#*=}
+  done
+}
+
+# True when the awk condition holds for the given name=value pairs.
+holds() {
+  local condition=$1
+  shift
+  local args=() pair
+  for pair in "$@"; do args+=(-v "$pair"); done
+  awk "${args[@]}" "BEGIN { exit !($condition) }"
+}
+
+# The time in milliseconds since the epoch.
+now_ms() { date +%s%3N; }
