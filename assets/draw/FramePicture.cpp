@@ -66,6 +66,26 @@ void drawStrut(QPainter& painter, const QImage& wood, int side) {
     const QPointF leftward = normal.x() < 0 ? normal : -normal;
     Shading::roundBar(painter, strut, centre + leftward * halfWidth, centre - leftward * halfWidth);
     Shading::flatFace(painter, strut, 0.0, 358.0, 0.8);
+
+    // A brass ferrule where the strut stands in the base.
+    const auto edgeAt = [&](QPointF a, QPointF b, double y) {
+        return a + (b - a) * ((y - a.y()) / (b.y() - a.y()));
+    };
+    const double ferruleTop = 338.0;
+    const double ferruleBottom = 346.0;
+    const QPainterPath ferrule =
+        polygonPath(QPolygonF{edgeAt(outerTop, outerBottom, ferruleTop) + QPointF(side * 1.0, 0.0),
+                              edgeAt(innerTop, innerBottom, ferruleTop) - QPointF(side * 1.0, 0.0),
+                              edgeAt(innerTop, innerBottom, ferruleBottom) - QPointF(side * 1.0, 0.0),
+                              edgeAt(outerTop, outerBottom, ferruleBottom) + QPointF(side * 1.0, 0.0)});
+    drawShadow(painter, ferrule, 1.5, 150, QPointF(0.0, 1.5));
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Metal::polished(Metal::Kind::Brass, centre + leftward * (halfWidth + 1.0),
+                                     centre - leftward * (halfWidth + 1.0)));
+    painter.drawPath(ferrule);
+    painter.restore();
+    Shading::bevel(painter, ferrule, 120, 110);
 }
 
 // A turned bun foot: a collar under the base, a bead, the bun, and a flat ring it stands on.

@@ -127,19 +127,23 @@ QImage IconPicture::extended(int size) {
     drawTile(painter, QColor(44, 42, 46), QColor(4, 4, 6), QColor(255, 255, 255, 28));
 
     for (const int side : {-1, 1}) {
-        const QPainterPath strut = polygonPath(QPolygonF{{128.0 + side * 38.0, 42.0},
-                                                         {128.0 + side * 24.0, 42.0},
-                                                         {128.0 + side * 64.0, 186.0},
-                                                         {128.0 + side * 82.0, 186.0}});
-        fillWood(canvas, strut, wood, 90.0 + side * 15.0);
-        Shading::roundBar(painter, strut, QPointF(side < 0 ? 60.0 : 110.0, 120.0),
-                          QPointF(side < 0 ? 80.0 : 130.0, 120.0) + QPointF(side < 0 ? 0.0 : 60.0, 0.0));
+        const QPointF outerTop(128.0 + side * 38.0, 42.0);
+        const QPointF innerTop(128.0 + side * 24.0, 42.0);
+        const QPointF innerBottom(128.0 + side * 64.0, 186.0);
+        const QPointF outerBottom(128.0 + side * 82.0, 186.0);
+        const QPainterPath strut = polygonPath(QPolygonF{outerTop, innerTop, innerBottom, outerBottom});
+        fillWood(canvas, strut, wood, 90.0 - side * 15.0);
+        // Across the strut at half its height, from its left edge to its right edge.
+        const QPointF outerMiddle = (outerTop + outerBottom) / 2.0;
+        const QPointF innerMiddle = (innerTop + innerBottom) / 2.0;
+        Shading::roundBar(painter, strut, side < 0 ? outerMiddle : innerMiddle,
+                          side < 0 ? innerMiddle : outerMiddle, 0.6);
     }
     const QPainterPath bar = roundedRect(QRectF(84.0, 30.0, 88.0, 16.0), 8.0);
     fillWood(canvas, bar, wood, 0.0);
     Shading::roundBar(painter, bar, QPointF(0.0, 30.0), QPointF(0.0, 46.0));
 
-    drawPendulum(canvas, QPointF(128.0, 184.0), 0.30, 146.0, 92.0);
+    drawPendulum(canvas, QPointF(128.0, 184.0), 0.18, 126.0, 84.0);
 
     const QPainterPath cap = roundedRect(QRectF(36.0, 180.0, 184.0, 16.0), 6.0);
     const QPainterPath plinth = QPainterPath(roundedRect(QRectF(46.0, 194.0, 164.0, 30.0), 3.0));
@@ -181,15 +185,15 @@ QImage IconPicture::plain(int size) {
     painter.setBrush(QColor(0, 0, 0, 90));
     painter.drawPolygon(QPolygonF{{150.0, 34.0}, {158.0, 34.0}, {214.0, 218.0}, {204.0, 218.0}});
 
-    // The window opens like the swing, from the pivot upwards.
+    // The window opens like the swing, from the pivot upwards, up to the body's sides.
     QPainterPath window;
-    window.moveTo(128.0, 184.0);
-    window.lineTo(76.0, 96.0);
-    window.quadTo(70.0, 86.0, 78.0, 72.0);
-    window.lineTo(102.0, 48.0);
-    window.lineTo(154.0, 48.0);
-    window.lineTo(178.0, 72.0);
-    window.quadTo(186.0, 86.0, 180.0, 96.0);
+    window.moveTo(128.0, 172.0);
+    window.lineTo(93.0, 111.0);
+    window.quadTo(86.0, 100.0, 90.0, 90.0);
+    window.lineTo(103.0, 50.0);
+    window.lineTo(153.0, 50.0);
+    window.lineTo(166.0, 90.0);
+    window.quadTo(170.0, 100.0, 163.0, 111.0);
     window.closeSubpath();
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Metal::polished(Metal::Kind::Brass, QPointF(60.0, 40.0), QPointF(200.0, 190.0)),
@@ -199,7 +203,7 @@ QImage IconPicture::plain(int size) {
     painter.setBrush(Qt::black);
     painter.drawPath(window);
 
-    drawPendulum(canvas, QPointF(128.0, 172.0), -0.26, 126.0, 78.0);
+    drawPendulum(canvas, QPointF(128.0, 172.0), -0.17, 116.0, 72.0);
 
     const QPainterPath panel = roundedRect(QRectF(70.0, 170.0, 116.0, 40.0), 6.0);
     painter.setBrush(QColor(236, 206, 150));

@@ -225,7 +225,7 @@ TEST(WindowMock, WritesMocksAndContactSheet) {
             QDir(dataDir()).filePath(QStringLiteral("mock-%1.png").arg(QString::fromStdString(b.name)))));
     }
 
-    QImage contact(1000, 1140, QImage::Format_RGB32);
+    QImage contact(1000, 1200, QImage::Format_RGB32);
     contact.fill(QColor(64, 64, 64));
     QPainter painter(&contact);
     painter.drawImage(QRect(0, 0, 308, 506), Artwork::MetronomeFrame());
