@@ -207,12 +207,16 @@ void drawPanel(QPainter& painter) {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(120, 70, 20, 160), 1.0));
     painter.drawPath(panel);
-    painter.setPen(QPen(Metal::polished(Metal::Kind::Brass, QPointF(0.0, 350.0), QPointF(0.0, 470.0)), 1.2));
-    painter.drawPath(roundedPolygon({{axis - halfWidth(panelTop) + 19.0, panelTop + 4.0},
-                                     {axis + halfWidth(panelTop) - 19.0, panelTop + 4.0},
-                                     {axis + halfWidth(panelBottom) - 19.0, panelBottom - 4.0},
-                                     {axis - halfWidth(panelBottom) + 19.0, panelBottom - 4.0}},
-                                    {3.0, 3.0, 3.0, 3.0}));
+    // A brass inlay line inside the panel's edge.
+    const QPainterPath inlay = roundedPolygon({{axis - halfWidth(panelTop) + 20.0, panelTop + 5.0},
+                                               {axis + halfWidth(panelTop) - 20.0, panelTop + 5.0},
+                                               {axis + halfWidth(panelBottom) - 20.0, panelBottom - 5.0},
+                                               {axis - halfWidth(panelBottom) + 20.0, panelBottom - 5.0}},
+                                              {3.0, 3.0, 3.0, 3.0});
+    painter.setPen(QPen(QColor(255, 244, 214, 150), 1.0));
+    painter.drawPath(inlay.translated(0.7, 0.7));
+    painter.setPen(QPen(QColor(158, 112, 36), 1.1));
+    painter.drawPath(inlay);
     painter.restore();
 }
 

@@ -49,7 +49,7 @@ WoodGrain::Tone WoodGrain::walnut() {
 }
 
 WoodGrain::Tone WoodGrain::maple() {
-    return {QColor(240, 212, 160), QColor(220, 180, 118), QColor(172, 124, 68)};
+    return {QColor(240, 214, 164), QColor(224, 188, 128), QColor(190, 142, 84)};
 }
 
 QImage WoodGrain::plank(QSize size, const Tone& tone, std::uint32_t seed, double ringSpacing, double waviness,
