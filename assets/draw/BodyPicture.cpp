@@ -11,7 +11,9 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -74,7 +76,7 @@ QPainterPath bodyPath() {
 // the body's sides above. Its foot is as wide as the weight where the weight can sit lowest, so
 // the weight always rests on black.
 QPainterPath windowPath() {
-    const double fanSlope = std::tan(30.0 * M_PI / 180.0);
+    const double fanSlope = std::tan(30.0 * std::numbers::pi / 180.0);
     const double apexY = 362.0;
     const double border = 12.0;
     const double top = 14.0;

@@ -10,12 +10,11 @@ struct FontFile {
     const char* package;
 };
 
-constexpr std::array<FontFile, 5> files{{
+constexpr std::array<FontFile, 4> files{{
     {"/usr/share/fonts/opentype/dancingscript/DancingScript-Bold.otf", "fonts-dancingscript"},
     {"/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", "fonts-liberation"},
     {"/usr/share/fonts/opentype/urw-base35/P052-Roman.otf", "fonts-urw-base35"},
     {"/usr/share/fonts/opentype/urw-base35/P052-Italic.otf", "fonts-urw-base35"},
-    {"/usr/share/fonts/opentype/urw-base35/P052-Bold.otf", "fonts-urw-base35"},
 }};
 
 QFont pixelFont(const QString& family, int pixelSize) {
@@ -51,9 +50,8 @@ QFont Fonts::sansBold(int pixelSize) {
     return font;
 }
 
-QFont Fonts::serif(int pixelSize, bool italic, bool bold) {
+QFont Fonts::serif(int pixelSize, bool italic) {
     QFont font = pixelFont(QStringLiteral("P052"), pixelSize);
     font.setItalic(italic);
-    font.setBold(bold);
     return font;
 }

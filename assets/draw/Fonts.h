@@ -16,5 +16,5 @@ public:
     // Liberation Sans Bold (fonts-liberation): digits of the beat tiles.
     static QFont sansBold(int pixelSize);
     // P052, a Palatino (fonts-urw-base35): engraved and printed words.
-    static QFont serif(int pixelSize, bool italic = false, bool bold = false);
+    static QFont serif(int pixelSize, bool italic = false);
 };

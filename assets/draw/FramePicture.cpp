@@ -5,7 +5,6 @@
 #include "Shading.h"
 #include "WoodGrain.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>

@@ -11,6 +11,7 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -30,34 +31,15 @@ QPainterPath roundedRect(const QRectF& rect, double radius) {
     return path;
 }
 
-// Draws one icon: the painter is scaled to 256 units; unitsPerPixel tells how coarse the pixels are.
-class IconCanvas {
-public:
-    explicit IconCanvas(int size)
-        : image_(size, size, QImage::Format_ARGB32_Premultiplied), unitsPerPixel_(units / size) {
-        image_.fill(Qt::transparent);
-        painter_.begin(&image_);
-        painter_.setRenderHint(QPainter::Antialiasing);
-        painter_.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter_.scale(size / units, size / units);
-        painter_.setPen(Qt::NoPen);
-    }
+// Icons of 48 pixels and more show wood grain, screws and the arrow on the weight.
+bool detailed(double unitsPerPixel) {
+    return unitsPerPixel <= units / 48.0;
+}
 
-    QPainter& painter() { return painter_; }
-    // At least one pixel wide, whatever the size.
-    double atLeastPixel(double width) const { return std::max(width, unitsPerPixel_); }
-    bool detailed() const { return unitsPerPixel_ <= 256.0 / 48.0; }
-
-    QImage finish() {
-        painter_.end();
-        return image_.convertToFormat(QImage::Format_ARGB32);
-    }
-
-private:
-    QImage image_;
-    double unitsPerPixel_;
-    QPainter painter_;
-};
+// A line width that stays at least one pixel wide, whatever the icon's size.
+double atLeastPixel(double width, double unitsPerPixel) {
+    return std::max(width, unitsPerPixel);
+}
 
 void drawTile(QPainter& painter, const QColor& top, const QColor& bottom, const QColor& rim) {
     const QPainterPath tile = roundedRect(QRectF(8.0, 8.0, 240.0, 240.0), 46.0);
@@ -77,9 +59,9 @@ void drawTile(QPainter& painter, const QColor& top, const QColor& bottom, const 
     painter.setPen(Qt::NoPen);
 }
 
-void fillWood(IconCanvas& canvas, const QPainterPath& shape, const QImage& wood, double grainAngle) {
-    QPainter& painter = canvas.painter();
-    if (canvas.detailed()) {
+void fillWood(QPainter& painter, double unitsPerPixel, const QPainterPath& shape, const QImage& wood,
+              double grainAngle) {
+    if (detailed(unitsPerPixel)) {
         QTransform grain;
         grain.rotate(grainAngle);
         Shading::fillTexture(painter, shape, wood, grain);
@@ -89,24 +71,25 @@ void fillWood(IconCanvas& canvas, const QPainterPath& shape, const QImage& wood,
     }
 }
 
-void drawPendulum(IconCanvas& canvas, QPointF pivot, double angle, double length, double weightAt) {
-    QPainter& painter = canvas.painter();
+void drawPendulum(QPainter& painter, double unitsPerPixel, QPointF pivot, double angle, double length,
+                  double weightAt) {
     const QPointF direction(std::sin(angle), -std::cos(angle));
     const QPointF tip = pivot + direction * length;
-    painter.setPen(QPen(QColor(205, 208, 214), canvas.atLeastPixel(6.0), Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(
+        QPen(QColor(205, 208, 214), atLeastPixel(6.0, unitsPerPixel), Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(pivot, tip);
     painter.setPen(Qt::NoPen);
 
     painter.save();
     painter.translate(pivot + direction * weightAt);
-    painter.rotate(angle * 180.0 / M_PI);
+    painter.rotate(angle * 180.0 / std::numbers::pi);
     const QRectF weight(-17.0, -15.0, 34.0, 30.0);
     painter.setBrush(Metal::polished(Metal::Kind::Steel, weight.topLeft(), weight.topRight()));
     painter.drawRoundedRect(weight, 8.0, 8.0);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(40, 42, 46), canvas.atLeastPixel(2.0)));
+    painter.setPen(QPen(QColor(40, 42, 46), atLeastPixel(2.0, unitsPerPixel)));
     painter.drawRoundedRect(weight, 8.0, 8.0);
-    if (canvas.detailed()) {
+    if (detailed(unitsPerPixel)) {
         painter.setPen(QPen(QColor(40, 42, 46), 3.5));
         painter.drawLine(QPointF(0.0, -9.0), QPointF(0.0, 9.0));
         painter.setPen(Qt::NoPen);
@@ -118,11 +101,7 @@ void drawPendulum(IconCanvas& canvas, QPointF pivot, double angle, double length
     painter.setPen(Qt::NoPen);
 }
 
-} // namespace
-
-QImage IconPicture::extended(int size) {
-    IconCanvas canvas(size);
-    QPainter& painter = canvas.painter();
+void drawExtended(QPainter& painter, double unitsPerPixel) {
     const QImage wood = WoodGrain::plank(QSize(300, 300), WoodGrain::mahogany(), 7, 10.0);
     drawTile(painter, QColor(44, 42, 46), QColor(4, 4, 6), QColor(255, 255, 255, 28));
 
@@ -132,7 +111,7 @@ QImage IconPicture::extended(int size) {
         const QPointF innerBottom(128.0 + side * 64.0, 186.0);
         const QPointF outerBottom(128.0 + side * 82.0, 186.0);
         const QPainterPath strut = polygonPath(QPolygonF{outerTop, innerTop, innerBottom, outerBottom});
-        fillWood(canvas, strut, wood, 90.0 - side * 15.0);
+        fillWood(painter, unitsPerPixel, strut, wood, 90.0 - side * 15.0);
         // Across the strut at half its height, from its left edge to its right edge.
         const QPointF outerMiddle = (outerTop + outerBottom) / 2.0;
         const QPointF innerMiddle = (innerTop + innerBottom) / 2.0;
@@ -140,21 +119,21 @@ QImage IconPicture::extended(int size) {
                           side < 0 ? innerMiddle : outerMiddle, 0.6);
     }
     const QPainterPath bar = roundedRect(QRectF(84.0, 30.0, 88.0, 16.0), 8.0);
-    fillWood(canvas, bar, wood, 0.0);
+    fillWood(painter, unitsPerPixel, bar, wood, 0.0);
     Shading::roundBar(painter, bar, QPointF(0.0, 30.0), QPointF(0.0, 46.0));
 
-    drawPendulum(canvas, QPointF(128.0, 184.0), 0.18, 126.0, 84.0);
+    drawPendulum(painter, unitsPerPixel, QPointF(128.0, 184.0), 0.18, 126.0, 84.0);
 
     const QPainterPath cap = roundedRect(QRectF(36.0, 180.0, 184.0, 16.0), 6.0);
-    const QPainterPath plinth = QPainterPath(roundedRect(QRectF(46.0, 194.0, 164.0, 30.0), 3.0));
-    fillWood(canvas, plinth, wood, 0.0);
+    const QPainterPath plinth = roundedRect(QRectF(46.0, 194.0, 164.0, 30.0), 3.0);
+    fillWood(painter, unitsPerPixel, plinth, wood, 0.0);
     Shading::flatFace(painter, plinth, 194.0, 224.0, 1.5);
     for (const double x : {68.0, 188.0}) {
         const QPainterPath foot = roundedRect(QRectF(x - 14.0, 222.0, 28.0, 14.0), 6.0);
-        fillWood(canvas, foot, wood, 90.0);
+        fillWood(painter, unitsPerPixel, foot, wood, 90.0);
         Shading::roundBar(painter, foot, QPointF(x - 14.0, 0.0), QPointF(x + 14.0, 0.0));
     }
-    fillWood(canvas, cap, wood, 0.0);
+    fillWood(painter, unitsPerPixel, cap, wood, 0.0);
     Shading::roundBar(painter, cap, QPointF(0.0, 180.0), QPointF(0.0, 196.0));
     painter.setBrush(Metal::polished(Metal::Kind::Brass, QPointF(84.0, 200.0), QPointF(172.0, 220.0)));
     painter.drawRoundedRect(QRectF(84.0, 201.0, 88.0, 17.0), 3.0, 3.0);
@@ -164,21 +143,18 @@ QImage IconPicture::extended(int size) {
     painter.setBrush(QColor(232, 200, 146));
     painter.drawPath(plate);
     Shading::roundBar(painter, plate, QPointF(0.0, 174.0), QPointF(0.0, 192.0), 0.7);
-    if (canvas.detailed()) {
+    if (detailed(unitsPerPixel)) {
         Metal::screw(painter, QPointF(128.0, 183.0), 5.0, 30.0, Metal::Kind::Steel);
     }
-    return canvas.finish();
 }
 
-QImage IconPicture::plain(int size) {
-    IconCanvas canvas(size);
-    QPainter& painter = canvas.painter();
+void drawPlain(QPainter& painter, double unitsPerPixel) {
     const QImage wood = WoodGrain::plank(QSize(300, 300), WoodGrain::cherry(), 19, 12.0);
     drawTile(painter, QColor(40, 96, 184), QColor(10, 26, 70), QColor(255, 255, 255, 40));
 
     const QPainterPath body =
         polygonPath(QPolygonF{{98.0, 34.0}, {158.0, 34.0}, {214.0, 218.0}, {42.0, 218.0}});
-    fillWood(canvas, body, wood, 90.0);
+    fillWood(painter, unitsPerPixel, body, wood, 90.0);
     Shading::flatFace(painter, body, 34.0, 218.0, 1.2);
     painter.setBrush(QColor(255, 236, 205, 50));
     painter.drawPolygon(QPolygonF{{98.0, 34.0}, {106.0, 34.0}, {52.0, 218.0}, {42.0, 218.0}});
@@ -197,13 +173,13 @@ QImage IconPicture::plain(int size) {
     window.closeSubpath();
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Metal::polished(Metal::Kind::Brass, QPointF(60.0, 40.0), QPointF(200.0, 190.0)),
-                        canvas.atLeastPixel(5.0)));
+                        atLeastPixel(5.0, unitsPerPixel)));
     painter.drawPath(window);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
     painter.drawPath(window);
 
-    drawPendulum(canvas, QPointF(128.0, 172.0), -0.17, 116.0, 72.0);
+    drawPendulum(painter, unitsPerPixel, QPointF(128.0, 172.0), -0.17, 116.0, 72.0);
 
     const QPainterPath panel = roundedRect(QRectF(70.0, 170.0, 116.0, 40.0), 6.0);
     painter.setBrush(QColor(236, 206, 150));
@@ -225,10 +201,34 @@ QImage IconPicture::plain(int size) {
     Shading::roundBar(painter, plate, QPointF(0.0, 164.0), QPointF(0.0, 180.0), 0.7);
 
     const QPainterPath cap = roundedRect(QRectF(92.0, 26.0, 72.0, 12.0), 5.0);
-    fillWood(canvas, cap, wood, 0.0);
+    fillWood(painter, unitsPerPixel, cap, wood, 0.0);
     Shading::roundBar(painter, cap, QPointF(0.0, 26.0), QPointF(0.0, 38.0));
     const QPainterPath plinth = roundedRect(QRectF(32.0, 214.0, 192.0, 20.0), 5.0);
-    fillWood(canvas, plinth, wood, 0.0);
+    fillWood(painter, unitsPerPixel, plinth, wood, 0.0);
     Shading::roundBar(painter, plinth, QPointF(0.0, 214.0), QPointF(0.0, 234.0));
-    return canvas.finish();
+}
+
+// Draws an icon of the given size in the 256-unit square, on a transparent ground.
+QImage render(int size, void (*draw)(QPainter&, double)) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(size / units, size / units);
+        painter.setPen(Qt::NoPen);
+        draw(painter, units / size);
+    }
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+QImage IconPicture::extended(int size) {
+    return render(size, drawExtended);
+}
+
+QImage IconPicture::plain(int size) {
+    return render(size, drawPlain);
 }
