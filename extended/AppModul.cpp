@@ -1,6 +1,7 @@
 #include "AppModul.h"
 
 #include "App.h"
+#include "ComboText.h"
 #include "Commands.h"
 #include "Program.h"
 #include "frmMetronom.h"
@@ -46,11 +47,11 @@ void ListSounds(frmMetronom* window) {
         const QString name = Commands::StripExtension(window->File1->List(i));
         const QString lower = name.toLower();
         if (!NotInCombo1.contains(lower))
-            window->Combo1->addItem(name);
+            AddItem(window->Combo1, name);
         if (!NotInCombo2.contains(lower))
-            window->Combo2->addItem(name);
+            AddItem(window->Combo2, name);
         if (!NotInCombo3.contains(lower))
-            window->Combo3->addItem(name);
+            AddItem(window->Combo3, name);
     }
 }
 

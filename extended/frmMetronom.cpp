@@ -6,8 +6,6 @@
 #include "DX7Sound.h"
 #include "PropertyBag.h"
 
-#include <QIcon>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -115,10 +113,7 @@ frmMetronom::frmMetronom()
 void frmMetronom::Layout() {
     setWindowTitle(QStringLiteral("Tiktavo Sonteva (Preview Version)"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addPixmap(QPixmap::fromImage(Artwork::ProgramIcon(size)));
-    setWindowIcon(icon);
+    setWindowIcon(Artwork::ProgramIconSet());
     SetBackground(this, Qt::black);
     const QColor grey(128, 128, 128), silver(192, 192, 192), pale(224, 224, 224);
 
@@ -291,9 +286,7 @@ void frmMetronom::FirstRun() {
     BeatsPerBar = 4;
 
     SetUpPendulum();
-    Tempo = static_cast<qint16>(std::nearbyint(WeightTempo()));
-    lblBPM->setText(QString::number(Tempo));
-    lblTempo->setText(Tempowort(Tempo));
+    ShowTempo(static_cast<int>(std::nearbyint(WeightTempo())));
     PrintSliderTop();
     ShowPendulumAtRest();
 }

@@ -1,9 +1,10 @@
 #include "AppModul.h"
 
 #include "App.h"
+#include "ComboText.h"
 #include "Commands.h"
 #include "Program.h"
-#include "SystemSound.h"
+#include "audio/SystemSound.h"
 #include "frmMetronom.h"
 
 namespace Metronome::AppModul {
@@ -40,7 +41,7 @@ void PlayWave(const QString& name, double moment) {
 void ListSounds(frmMetronom* window) {
     window->File1->SetPath(SoundDir);
     for (int i = 0; i < window->File1->ListCount(); ++i)
-        window->Combo1->addItem(Commands::StripExtension(window->File1->List(i)));
+        AddItem(window->Combo1, Commands::StripExtension(window->File1->List(i)));
 }
 
 void Main() {

@@ -4,8 +4,6 @@
 #include "Artwork.h"
 #include "Commands.h"
 
-#include <QIcon>
-
 #include <algorithm>
 #include <cmath>
 
@@ -60,10 +58,7 @@ void frmMetronom::Layout() {
     setWindowTitle(QStringLiteral("Tiktavo Metronom"));
     // A tool window has no taskbar button.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addPixmap(QPixmap::fromImage(Artwork::PlainProgramIcon(size)));
-    setWindowIcon(icon);
+    setWindowIcon(Artwork::PlainProgramIconSet());
 
     PicMet->setGeometry(0, 0, 308, 508);
     PicMet->SetPicture(Artwork::PlainBody());

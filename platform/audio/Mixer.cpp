@@ -132,9 +132,13 @@ qint64 Mixer::StartFrame(double moment, double origin, qint64 first) const {
 
 void Mixer::CutBy(const Voice& starting) {
     for (Voice& voice : voices_) {
-        if (&voice == &starting || (voice.group != starting.group && !voice.released))
+        const bool sameGroup = voice.group == starting.group;
+        if (&voice == &starting || (!sameGroup && !voice.released))
             continue;
-        const bool before = voice.start < starting.start || (voice.start == starting.start && voice.id < starting.id);
+        // Voices of other groups that start on the same frame sound together: a released
+        // buffer's voice is cut only by a voice that starts after it.
+        const bool before =
+            voice.start < starting.start || (sameGroup && voice.start == starting.start && voice.id < starting.id);
         const bool sounding = voice.state == Voice::State::Playing;
         const bool startingEarlier = voice.state == Voice::State::Waiting && before;
         if ((sounding && before) || startingEarlier)

@@ -5,6 +5,7 @@
 #include "audio/OfflineDevice.h"
 #include "frmMetronom.h"
 
+#include <QEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

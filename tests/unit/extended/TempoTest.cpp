@@ -208,7 +208,7 @@ TEST_F(Tempo, TempoButtonsAtRestMoveTheWeightToo) {
         form->Tempo = static_cast<qint16>(c.from);
         QTest::mouseClick(form->cmdTempo[c.button], Qt::LeftButton);
         ExpectTempoEverywhere(c.expected, std::nearbyint(c.expected * 12.0 / 11.0));
-        EXPECT_TRUE(form->dummy->hasFocus());
+        EXPECT_EQ(form->focusWidget(), form->dummy);
     }
 }
 

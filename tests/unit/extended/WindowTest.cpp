@@ -48,7 +48,7 @@ TEST_F(SontevaFixture, StateAfterFirstRun) {
     EXPECT_EQ(f.lblBeat->text(), "1");
     EXPECT_EQ(f.Check1->text(), "S T A R T");
     EXPECT_TRUE(f.Tap->isEnabled());
-    EXPECT_EQ(f.Fader1->Value(), 120);
+    EXPECT_EQ(f.Fader1->Value(), 119) << "the knob stands for the tempo shown";
     EXPECT_EQ(f.Fader2->Value(), 3);
     EXPECT_EQ(f.cboPresets->currentText(), "Normal");
     EXPECT_EQ(f.cboPresets->count(), 6);
@@ -167,7 +167,7 @@ TEST_F(SontevaFixture, StayOnTopBoxTakesTheWindowInAndOutOfTheTopmostBand) {
     EXPECT_FALSE(IsTopmost(form.get()));
     QTest::mouseClick(form->Check2, Qt::LeftButton);
     EXPECT_TRUE(IsTopmost(form.get()));
-    EXPECT_TRUE(form->dummy->hasFocus());
+    EXPECT_EQ(form->focusWidget(), form->dummy);
 }
 
 TEST_F(SontevaFixture, DraggingThePictureMovesTheWindowByThePointersTravel) {
