@@ -154,6 +154,8 @@ void frmMetronom::Layout() {
         cmdTempo[i] = new QPushButton(QString::fromLatin1(tempoButtons[i].caption), this);
         cmdTempo[i]->setGeometry(tempoButtons[i].geometry);
         cmdTempo[i]->setFont(PixelFont(14.25, true));
+        SetBackground(cmdTempo[i], QColor(240, 240, 240));
+        SetTextColor(cmdTempo[i], Qt::black);
     }
     picBPM->setGeometry(379, 188, 100, 60);
     picBPM->SetSunkenBorder(true);

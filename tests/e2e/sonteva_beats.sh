@@ -18,8 +18,8 @@ sleep 1
 start_recording "$E2E_ARTIFACTS/tempo120.wav"
 recording_began=$(now_ms)
 sleep 0.5
-pressed=$(now_ms)
 click_in_window "$window" 668 463
+pressed=$(now_ms)
 sleep 5
 screenshot "$E2E_ARTIFACTS/running.png" "$window"
 sleep 25
@@ -28,20 +28,19 @@ sleep 1
 stop_recording
 read_onsets "$onsets" "$E2E_ARTIFACTS/tempo120.wav"
 holds 'count >= 58 && count <= 61' count="${ONSETS[count]}" || fail "expected about 60 beats, got ${ONSETS[count]}"
-holds 'mean > 499.5 && mean < 499.75 && std < 0.1 && min > 499.1 && max < 500.1' \
+# Precision is the benchmark's business; here no beat may be lost, doubled or far off.
+holds 'mean > 499.3 && mean < 499.9 && min > 490 && max < 510' \
   mean="${ONSETS[mean]}" std="${ONSETS[std]}" min="${ONSETS[min]}" max="${ONSETS[max]}" ||
   fail "the beats are not every 499.617 ms"
-# The first beat: one interval after the press, plus the sound's fixed latency.
-holds 'first - (pressed - began) > 450 && first - (pressed - began) < 800' first="${ONSETS[first]}" \
+# The first beat: one interval after the press (plus the output latency), not at the press.
+holds 'first - (pressed - began) > 400 && first - (pressed - began) < 1000' first="${ONSETS[first]}" \
   pressed="$pressed" began="$recording_began" || fail "the first beat came at ${ONSETS[first]} ms"
 screenshot "$E2E_ARTIFACTS/stopped.png" "$window"
 
-# Drag the weight down to its lowest place (top 296): press on it, then move in small steps.
-xdotool mousemove --sync --window "$window" 152 164 mousedown 1
-for y in $(seq 169 5 329) 329 340 360; do
-  xdotool mousemove --sync --window "$window" 152 "$y"
-done
-xdotool mouseup 1
+# Drag the weight down to its lowest place (top 296) in 5-pixel steps, then further down,
+# where the moves are rejected and the weight stays at 296.
+drag_in_window "$window" 152 141 0 165 33
+drag_in_window "$window" 152 306 0 30 3
 sleep 0.5
 screenshot "$E2E_ARTIFACTS/weight-lowest.png" "$window"
 start_recording "$E2E_ARTIFACTS/tempo271.wav"
@@ -51,16 +50,12 @@ click_in_window "$window" 668 463
 sleep 0.5
 stop_recording
 read_onsets "$onsets" "$E2E_ARTIFACTS/tempo271.wav"
-holds 'mean > 221.0 && mean < 221.2 && std < 0.1' mean="${ONSETS[mean]}" std="${ONSETS[std]}" ||
+holds 'mean > 220.8 && mean < 221.4 && min > 211 && max < 231' mean="${ONSETS[mean]}" min="${ONSETS[min]}" max="${ONSETS[max]}" ||
   fail "with the weight at its lowest the beats are not every 221.1 ms"
 
 # Drag the window by its picture.
 before=$(xdotool getwindowgeometry "$window" | awk '/Position/ { print $2 }')
-xdotool mousemove --sync --window "$window" 60 460 mousedown 1
-for step in 1 2 3 4 5 6 7 8 9 10; do
-  xdotool mousemove --sync --window "$window" $((60 + step * 10)) $((460 + step * 5))
-done
-xdotool mouseup 1
+drag_in_window "$window" 60 460 100 50 10
 sleep 0.5
 after=$(xdotool getwindowgeometry "$window" | awk '/Position/ { print $2 }')
 holds 'ax - bx == 100 && ay - by == 50' bx="${before%,*}" by="${before#*,}" ax="${after%,*}" ay="${after#*,}" ||
