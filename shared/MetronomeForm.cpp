@@ -255,7 +255,11 @@ void MetronomeForm::RunBeat() {
         } else {
             previousTimeSinceBeat = phaseTime - lastBeatTime;
             previousPosition = position;
+            // The wait lets events run: a STOP handled there ends the loop at once, before
+            // this frame draws over the pendulum put at rest.
             clock.WaitUntil(clock.Now() + 1);
+            if (Stopped != FlagFalse)
+                return;
             ShowMeasuredTempo();
         }
 

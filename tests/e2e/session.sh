@@ -246,7 +246,9 @@ wait_for_exit() {
 e2e_ended() { ! e2e_alive "$1"; }
 
 # Clicks the left mouse button at X,Y inside WINDOW (pixels from its top-left corner).
+# A synced move to where the pointer already is waits for ever, so the pointer leaves first.
 click_in_window() {
+  xdotool mousemove 0 0 && sleep 0.1
   timeout 10 xdotool mousemove --sync --window "$1" "$2" "$3" click 1 || fail "cannot click into window $1"
 }
 
@@ -262,7 +264,51 @@ wait_for_window() {
   echo "$id"
 }
 
+# Drags with the left button from X0,Y0 inside WINDOW by DX,DY pixels on the screen, in STEPS
+# moves (default 10), then releases. Screen coordinates, so a window that follows the pointer
+# does not change where the pointer goes.
+drag_in_window() {
+  local window=$1 x0=$2 y0=$3 dx=$4 dy=$5 steps=${6:-10} x y step
+  xdotool mousemove --window "$window" "$x0" "$y0"
+  sleep 0.2
+  eval "$(xdotool getmouselocation --shell)"
+  x=$X
+  y=$Y
+  xdotool mousedown 1
+  for step in $(seq 1 "$steps"); do
+    xdotool mousemove $((x + dx * step / steps)) $((y + dy * step / steps))
+    sleep 0.05
+  done
+  xdotool mouseup 1
+  sleep 0.2
+}
+
 # Saves the whole screen, or with a window id only that window's inside, as a PNG.
 screenshot() {
   timeout 20 import -window "${2:-root}" "$1" || fail "cannot take a screenshot into $1"
 }
+
+# Reads the onset figures of a recording into the associative array ONSETS (count, mean, std,
+# min, max, first; milliseconds). Extra arguments go to the analyser before the file.
+read_onsets() {
+  local analyser=$1 file=$2 pair figures
+  shift 2
+  figures=$("$analyser" --machine "$@" "$file") || fail "cannot analyse $file"
+  e2e_log "onsets of $(basename "$file"): $figures"
+  declare -gA ONSETS=()
+  for pair in $figures; do
+    ONSETS[${pair%%=*}]=${pair#*=}
+  done
+}
+
+# True when the awk condition holds for the given name=value pairs.
+holds() {
+  local condition=$1
+  shift
+  local args=() pair
+  for pair in "$@"; do args+=(-v "$pair"); done
+  awk "${args[@]}" "BEGIN { exit !($condition) }"
+}
+
+# The time in milliseconds since the epoch.
+now_ms() { date +%s%3N; }

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Fader.h"
+#include "Image.h"
+#include "MetronomeForm.h"
+
+#include <array>
+
+namespace Sonteva {
+
+// The extended metronome's window: the pendulum on the left, tempo and bar controls in the
+// middle, the beat number with TAP and START on the right.
+class frmMetronom : public MetronomeForm {
+    Q_OBJECT
+
+public:
+    // Builds every control at its place and runs the load handler: topmost, black, centred.
+    frmMetronom();
+
+    // Starts the sound, fills the presets, sets the start pattern of the bar and puts the
+    // pendulum at rest with the weight at tempo 120.
+    void FirstRun();
+    // The Italian tempo word for a tempo; empty for 0 and below.
+    static QString Tempowort(const qint16& iTempo);
+
+    qint16 Tempo = 0;
+    qint16 BeatsPerBar = 0;
+    std::array<Flag, 17> BeatCells{};
+    std::array<Flag, 17> SnareCells{};
+    qint16 BarPos = 0;
+
+    Surface* Picture1;
+    QLabel* Label5;
+    QLabel* Label4;
+    QLabel* Label8;
+    QLabel* lblTempo;
+    std::array<QPushButton*, 4> cmdTempo{};
+    Surface* picBPM;
+    QLabel* lblBPM;
+    Fader* Fader1;
+    QLabel* lblBt;
+    QLabel* lblBeats;
+    Fader* Fader2;
+    QCheckBox* chkAccent;
+    QLabel* Label7;
+    QComboBox* cboPresets;
+    std::array<Image*, 8> imgBeat{};
+    QFrame* shpBeat;
+    std::array<Image*, 8> imgSnare{};
+    QLabel* Label6;
+    QLabel* Label9;
+    QComboBox* Combo2;
+    QComboBox* Combo3;
+    Surface* picBeat;
+    QLabel* lblBeat;
+    std::array<Image*, 8> imgBeatOff{};
+    std::array<Image*, 8> imgBeatOn{};
+
+protected:
+    void Beat(double interval, double moment) override;
+    void ShowMeasuredTempo() override;
+    void ResetMeasuredTempo() override;
+    void ShowWeightTempo() override;
+    void ShowNewestTap(const QListWidgetItem* newest) override;
+    void ApplyTapAverage(double average) override;
+
+private:
+    void Layout();
+    void LoadHandler();
+    void Check1MouseDown();
+    void cmdTempoClick(int index);
+    void Fader1Scrolling();
+    void Fader2Scrolling();
+    void cboPresetsClick();
+    void ToggleCell(std::array<Flag, 17>& cells, std::array<Image*, 8>& row, int index);
+    void BarStep(double moment);
+    // Shows a tempo in the number, the word and the fader.
+    void ShowTempo(int tempo);
+    // At rest the weight carries the beat rate, so a tempo set there moves the weight too:
+    // the display and the beat then always agree.
+    void SetTempoAtRest(int tempo);
+
+    qint16 measuredTempo_ = 0;
+};
+
+} // namespace Sonteva

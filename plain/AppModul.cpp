@@ -1,0 +1,63 @@
+#include "AppModul.h"
+
+#include "App.h"
+#include "ComboText.h"
+#include "Commands.h"
+#include "Program.h"
+#include "audio/SystemSound.h"
+#include "frmMetronom.h"
+
+namespace Metronome::AppModul {
+
+QString SoundDir;
+
+namespace {
+frmMetronom* form = nullptr;
+}
+
+frmMetronom* MainForm() {
+    if (form == nullptr)
+        form = new frmMetronom;
+    return form;
+}
+
+void InitAppPaths() {
+    using namespace Commands;
+    AppTitle = QStringLiteral("Tiktavo Metronom");
+    const QString program = GetLongName(AppPath + AppExeName + QStringLiteral(".exe"));
+    if (program.size() >= 3)
+        IniFile = program.left(program.size() - 3) + QStringLiteral("ini");
+    SoundDir = AppPath + QStringLiteral("Sounds");
+    AddBackslash(SoundDir);
+}
+
+void PlayWave(const QString& name, double moment) {
+    const QString path = SoundDir + name + QStringLiteral(".wav");
+    if (Commands::FileExists(path) == FlagFalse)
+        return;
+    sndPlaySound(path, SND_ASYNC, moment);
+}
+
+void ListSounds(frmMetronom* window) {
+    window->File1->SetPath(SoundDir);
+    for (int i = 0; i < window->File1->ListCount(); ++i)
+        AddItem(window->Combo1, Commands::StripExtension(window->File1->List(i)));
+}
+
+void Main() {
+    if (App::PrevInstance()) {
+        EndProgram();
+        return;
+    }
+    Commands::InitSystemPaths();
+    InitAppPaths();
+    if (!App::Command().isEmpty())
+        Commands::CmdLine = App::Command();
+    frmMetronom* window = MainForm();
+    Commands::CenterForm(window);
+    ListSounds(window);
+    window->show();
+    window->FirstRun();
+}
+
+} // namespace Metronome::AppModul

@@ -1,0 +1,210 @@
+#include "frmMetronom.h"
+
+#include "AppModul.h"
+#include "Artwork.h"
+#include "Commands.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Metronome {
+
+namespace {
+// Fonts in pixels (points x 96 / 72); Liberation Sans has the metrics of Arial.
+QFont PixelFont(double points, bool bold = false) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(static_cast<int>(std::lround(points * 96 / 72)));
+    font.setBold(bold);
+    return font;
+}
+
+void SetColors(QWidget* widget, const QColor& background, const QColor& text) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::Button, background);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::ButtonText, text);
+    widget->setPalette(palette);
+}
+
+void SetUpTapLabel(QLabel* label, QRect geometry, const QString& caption, Qt::Alignment alignment, double points) {
+    label->setGeometry(geometry);
+    label->setText(caption);
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setFont(PixelFont(points, true));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 64));
+    label->setPalette(palette);
+    label->hide();
+}
+
+// The tempo with at least three digits: "022", "120".
+QString ThreeDigits(double tempo) {
+    return QStringLiteral("%1").arg(static_cast<long long>(std::round(tempo)), 3, 10, QLatin1Char('0'));
+}
+} // namespace
+
+frmMetronom::frmMetronom()
+    : MetronomeForm(QSize(308, 508), 300), picBPM(new Surface(PicMet)), Image1(new Image(PicMet)),
+      Image2(new Image(PicMet)), PicBlue(new Image(this)), PicRed(new Image(this)) {
+    Layout();
+    connect(Check1, &CheckBoxButton::MouseUp, this, &frmMetronom::Check1MouseUp);
+    Commands::SetTopmost(this, FlagTrue);
+}
+
+void frmMetronom::Layout() {
+    setWindowTitle(QStringLiteral("Tiktavo Metronom"));
+    // A tool window has no taskbar button.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(Artwork::PlainProgramIconSet());
+
+    PicMet->setGeometry(0, 0, 308, 508);
+    PicMet->SetPicture(Artwork::PlainBody());
+    for (QWidget* control : std::initializer_list<QWidget*>{Combo1, Check2, Label1, Label2, Label3, Check1, Tap})
+        control->setParent(PicMet);
+
+    Combo1->setGeometry(215, 7, 85, 23);
+    Combo1->setEditable(true);
+    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1->setFont(PixelFont(9, true));
+    SetColors(Combo1, Qt::black, QColor(192, 255, 192));
+    Combo1->setEditText(QStringLiteral("Klack"));
+    Check2->setGeometry(250, 42, 13, 14);
+    Check2->setChecked(true);
+    Check2->setToolTip(QStringLiteral("Immer im Vordergrund"));
+    PicSlider->setGeometry(136, 133, 32, 32);
+    PicSlider->SetPicture(Artwork::Weight());
+    Picture5->setGeometry(108, 342, 84, 22);
+    Picture5->SetBackColor(QColor(128, 64, 0));
+    Picture5->SetPicture(Artwork::PlainPivotPlate());
+    picBPM->setGeometry(132, 368, 47, 32);
+    picBPM->SetSunkenBorder(true);
+    picBPM->SetBackColor(Qt::black);
+    picBPM->SetForeColor(QColor(0, 255, 0));
+    picBPM->SetFont(PixelFont(18, true));
+    Image1->setGeometry(92, 375, 20, 20);
+    Image1->SetPicture(Artwork::Lamp(false));
+    Image2->setGeometry(200, 375, 20, 20);
+    Image2->SetPicture(Artwork::Lamp(true));
+    SetUpTapLabel(Label2, {170, 421, 13, 17}, QStringLiteral("<"), Qt::AlignRight, 11.25);
+    SetUpTapLabel(Label1, {182, 421, 49, 17}, QStringLiteral("120"), Qt::AlignHCenter, 9.75);
+    SetUpTapLabel(Label3, {230, 420, 13, 17}, QStringLiteral(">"), Qt::AlignLeft, 11.25);
+    Check1->setGeometry(68, 439, 77, 26);
+    Check1->setText(QStringLiteral("START"));
+    Check1->setFont(PixelFont(14.25));
+    SetColors(Check1, Qt::black, QColor(255, 255, 0));
+    Tap->setGeometry(168, 439, 77, 26);
+    Tap->setText(QStringLiteral("TAP"));
+    Tap->setToolTip(QStringLiteral("Rechtsklick = Reset"));
+    Tap->setFont(PixelFont(14.25));
+    SetColors(Tap, Qt::black, QColor(0, 255, 255));
+
+    // Helpers beyond the right edge.
+    Picture3->setGeometry(327, 303, 83, 25);
+    Picture3->SetSunkenBorder(true);
+    Picture3->SetBackColor(palette().color(QPalette::Button));
+    PicInitSlider->setGeometry(332, 124, 32, 32);
+    PicInitSlider->SetPicture(Artwork::Weight());
+    PicSwingSlider->setGeometry(332, 164, 32, 32);
+    PicSwingSlider->SetPicture(Artwork::SwingWeight());
+    PicSwingMask->setGeometry(332, 206, 32, 32);
+    PicSwingMask->SetPicture(Artwork::SwingWeightMask());
+    PicSwingBack->setGeometry(331, 247, 32, 32);
+    dummy->setGeometry(377, 16, 13, 13);
+    File1->setGeometry(423, 20, 108, 110);
+    File1->SetPattern(QStringLiteral("*.wav"));
+    Text2->setGeometry(466, 227, 57, 19);
+    Text2->setText(QStringLiteral("0"));
+    List1->setGeometry(463, 249, 65, 212);
+    PicBlue->setGeometry(467, 204, 20, 20);
+    PicBlue->SetPicture(Artwork::Lamp(false));
+    PicBlue->hide();
+    PicRed->setGeometry(499, 204, 20, 20);
+    PicRed->SetPicture(Artwork::Lamp(true));
+    PicRed->hide();
+
+    const QList<QWidget*> tabOrder = {List1,  Text2,  File1,    dummy,     PicSwingMask, PicSwingBack,
+                                      PicSwingSlider, PicInitSlider, PicMet, Combo1, Tap, Check1,
+                                      picBPM, Picture5, PicSlider, Picture3, Check2};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+void frmMetronom::FirstRun() {
+    SetColors(this, Qt::black, Qt::white);
+    setAutoFillBackground(true);
+    SetUpPendulum();
+    PrintTempo(WeightTempo());
+    PrintSliderTop();
+    ShowPendulumAtRest();
+}
+
+void frmMetronom::PrintTempo(double tempo) {
+    // The running loop shows the tempo on every frame; printing the same digits again
+    // would only cost a repaint.
+    if (ThreeDigits(tempo) == printedTempo_ && Stopped != FlagTrue)
+        return;
+    printedTempo_ = ThreeDigits(tempo);
+    picBPM->Cls();
+    picBPM->Print(printedTempo_);
+    picBPM->Refresh();
+}
+
+void frmMetronom::Check1MouseUp() {
+    dummy->setFocus();
+    if (Check1->text() == QStringLiteral("START")) {
+        SetColors(Check1, QColor(255, 0, 0), Qt::white);
+        Check1->setText(QStringLiteral("STOP"));
+        Tap->setEnabled(false);
+        ResetTap();
+        RunBeat();
+    } else {
+        SetColors(Check1, Qt::black, QColor(255, 255, 0));
+        Check1->setText(QStringLiteral("START"));
+        Tap->setEnabled(true);
+        Image1->SetPicture(PicBlue->Picture());
+        Image2->SetPicture(PicRed->Picture());
+        BeatLight = FlagFalse;
+        Stopped = FlagTrue;
+        ShowPendulumAtRest();
+    }
+}
+
+void frmMetronom::Beat(double interval, double moment) {
+    const QString text = Combo1->currentText();
+    AppModul::PlayWave(text.isEmpty() ? QStringLiteral("Klack") : text, moment);
+    if (BeatLight == FlagFalse) {
+        Image1->SetPicture(PicRed->Picture());
+        Image2->SetPicture(PicBlue->Picture());
+        BeatLight = FlagTrue;
+    } else {
+        Image1->SetPicture(PicBlue->Picture());
+        Image2->SetPicture(PicRed->Picture());
+        BeatLight = FlagFalse;
+    }
+    measuredTempo_ = 60000 / interval;
+    PrintTempo(measuredTempo_);
+}
+
+void frmMetronom::ShowMeasuredTempo() { PrintTempo(measuredTempo_); }
+
+void frmMetronom::ResetMeasuredTempo() { measuredTempo_ = 0; }
+
+void frmMetronom::ShowWeightTempo() { PrintTempo(WeightTempo()); }
+
+void frmMetronom::ShowNewestTap(const QListWidgetItem* newest) {
+    if (newest)
+        Label1->setText(newest->text());
+}
+
+void frmMetronom::ApplyTapAverage(double average) {
+    // The weight's scale ends at 22 and 275: a tempo beyond it is taken to the nearest end,
+    // which is what the metronome will then play.
+    const double tempo = std::clamp(std::round(Round2(average)), double(LowestTempo), double(HighestTempo));
+    PrintTempo(tempo);
+    GetSldrTop(tempo);
+}
+
+} // namespace Metronome

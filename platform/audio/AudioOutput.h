@@ -1,0 +1,19 @@
+#pragma once
+
+#include "audio/AudioDevice.h"
+
+#include <memory>
+
+// The one device that every sound of the program goes to.
+namespace AudioOutput {
+// UI thread only. The default output, opened on first use; nullptr when there is none. A
+// failed opening is not tried again.
+std::shared_ptr<AudioDevice> Device();
+
+// UI thread only, for tests: `device` stands in for the real one from now on; nullptr plays
+// the machine without a sound device.
+void Install(std::shared_ptr<AudioDevice> device);
+
+// UI thread only. Forgets the installed device; the next Device() opens the real one.
+void Reset();
+} // namespace AudioOutput

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "audio/Sample.h"
+
+#include <QString>
+
+#include <memory>
+
+// Decodes a wave file (8, 16, 24 or 32-bit PCM, 32 or 64-bit float; mono or stereo; 8 to
+// 192 kHz; at most a minute long) into stereo float frames at `rate`, resampled once.
+// A file that is missing, unreadable, empty, truncated, not a wave file or too long gives
+// nullptr; the decoder never hangs on it and never returns an empty sample.
+// Any thread; call it on the UI thread, never from the audio callback.
+std::shared_ptr<const Sample> DecodeWave(const QString& path, int rate);
+
+namespace WaveLimits {
+constexpr int MinRate = 8000;
+constexpr int MaxRate = 192000;
+constexpr double MaxSeconds = 60;
+} // namespace WaveLimits

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The plain Metronome: started by releasing the mouse on START, it beats every 499.617 ms.
+# Arguments: PROGRAM_DIR ONSETS CLICKTRACK
+set -euo pipefail
+program_dir=$1
+onsets=$2
+# shellcheck source=session.sh
+source "$(dirname "$0")/session.sh"
+
+start_session
+start_program "$program_dir/Metronome"
+window=$(wait_for_window "^Tiktavo Metronom$") || fail "the window did not open"
+sleep 1
+size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+[ "$size" = 308x508 ] || fail "the client area is $size, not 308x508"
+screenshot "$E2E_ARTIFACTS/rest.png" "$window"
+
+start_recording "$E2E_ARTIFACTS/tempo120.wav"
+xdotool mousemove --sync --window "$window" 106 452 mousedown 1
+sleep 1
+xdotool mouseup 1
+sleep 4
+screenshot "$E2E_ARTIFACTS/running.png" "$window"
+sleep 16
+click_in_window "$window" 106 452
+sleep 0.5
+stop_recording
+read_onsets "$onsets" "$E2E_ARTIFACTS/tempo120.wav"
+holds 'count >= 38 && count <= 42' count="${ONSETS[count]}" || fail "expected about 40 beats, got ${ONSETS[count]}"
+# Precision is the benchmark's business; here no beat may be lost, doubled or far off.
+holds 'mean > 499.3 && mean < 499.9 && min > 490 && max < 510' \
+  mean="${ONSETS[mean]}" std="${ONSETS[std]}" min="${ONSETS[min]}" max="${ONSETS[max]}" ||
+  fail "the beats are not every 499.617 ms"
+# The press alone started nothing: the first beat follows the release.
+holds 'first > 1400' first="${ONSETS[first]}" || fail "a beat sounded before the button was released"
+e2e_log "passed"

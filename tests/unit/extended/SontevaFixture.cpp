@@ -1,0 +1,74 @@
+#include "SontevaFixture.h"
+
+#include "AppModul.h"
+#include "MessageBox.h"
+#include "Program.h"
+#include "TestWave.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QTest>
+
+void SontevaFixture::SetUp() {
+    PlatformClock::Install(&clock);
+    device = std::make_shared<OfflineDevice>(44100, 0, 512);
+    AudioOutput::Install(device);
+    SetMessageBoxHandler([](const QString&, MessageIcon, const QString&) {});
+    SetEndProgramHandler([this] { ++programEnds; });
+
+    const QString root = soundFolder.path() + QLatin1Char('/');
+    for (const char* name : {"Klack", "Bassdrum", "Snare", "HiHat", "HandClaps", "Crash"})
+        ASSERT_TRUE(WriteTestClick(root + QLatin1String(name) + ".wav"));
+    for (const char* voice : {"Tikta", "Englisch", "Computer"}) {
+        ASSERT_TRUE(QDir().mkpath(root + "Count/" + voice));
+        for (int n = 1; n <= 8; ++n) {
+            ASSERT_TRUE(WriteTestClick(root + "Count/" + voice + "/" + QString::number(n) + ".wav"));
+            ASSERT_TRUE(WriteTestClick(root + "Count/" + voice + "/" + QString::number(n) + "a.wav"));
+        }
+    }
+    Sonteva::AppModul::SoundDir = root;
+    form = std::make_unique<Sonteva::frmMetronom>();
+    form->show();
+    form->FirstRun();
+}
+
+void SontevaFixture::TearDown() {
+    form.reset();
+    SetEndProgramHandler({});
+    SetMessageBoxHandler({});
+    AudioOutput::Reset();
+    PlatformClock::Install(nullptr);
+}
+
+void SontevaFixture::PressStartStop() { QTest::mousePress(form->Check1, Qt::LeftButton); }
+
+void SontevaFixture::RunFor(double milliseconds) {
+    const double stopAt = clock.Now() + milliseconds;
+    bool stopped = false;
+    clock.OnWait = [&](double now) {
+        if (!stopped && now >= stopAt) {
+            stopped = true;
+            PressStartStop();
+        }
+    };
+    PressStartStop();
+    clock.OnWait = nullptr;
+}
+
+std::vector<StartedVoice> SontevaFixture::Sounded() {
+    device->RenderUntil(clock.Now() + 2000);
+    return device->Started();
+}
+
+QString SontevaFixture::Relative(const QString& path) const {
+    return QDir(soundFolder.path()).relativeFilePath(path);
+}
+
+void SontevaFixture::SendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button,
+                               Qt::MouseButtons buttons, QPointF global) {
+    if (global == QPointF(-1, -1))
+        global = widget->mapToGlobal(at);
+    QMouseEvent event(type, at, global, button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}

@@ -1,0 +1,227 @@
+#include "AppModul.h"
+#include "Artwork.h"
+#include "ManualClock.h"
+#include "MessageBox.h"
+#include "Program.h"
+#include "TestWave.h"
+#include "WindowPos.h"
+#include "audio/AudioOutput.h"
+#include "audio/OfflineDevice.h"
+#include "frmMetronom.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using Metronome::frmMetronom;
+
+namespace {
+constexpr double Pi = 3.14159265358979;
+const double Interval131 = Pi / (36 * 131.0 / 750000);
+} // namespace
+
+class PlainMetronome : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlatformClock::Install(&clock);
+        device = std::make_shared<OfflineDevice>(44100, 0, 512);
+        AudioOutput::Install(device);
+        SetEndProgramHandler([this] { ++programEnds; });
+        for (const char* name : {"Klack", "Click"})
+            ASSERT_TRUE(WriteTestClick(soundFolder.path() + "/" + name + ".wav"));
+        Metronome::AppModul::SoundDir = soundFolder.path() + "/";
+        form = std::make_unique<frmMetronom>();
+        Metronome::AppModul::ListSounds(form.get());
+        form->show();
+        form->FirstRun();
+    }
+    void TearDown() override {
+        form.reset();
+        SetEndProgramHandler({});
+        AudioOutput::Reset();
+        PlatformClock::Install(nullptr);
+    }
+
+    // START and STOP act on the release of any mouse button.
+    void ReleaseStartStop(Qt::MouseButton button = Qt::LeftButton) {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), form->Check1->mapToGlobal(QPointF(10, 10)),
+                            button, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(form->Check1, &release);
+    }
+    void RunFor(double milliseconds) {
+        const double stopAt = clock.Now() + milliseconds;
+        bool stopped = false;
+        clock.OnWait = [&](double now) {
+            if (!stopped && now >= stopAt) {
+                stopped = true;
+                ReleaseStartStop();
+            }
+        };
+        ReleaseStartStop();
+        clock.OnWait = nullptr;
+    }
+    std::vector<StartedVoice> Sounded() {
+        device->RenderUntil(clock.Now() + 2000);
+        return device->Started();
+    }
+    // What the tempo display looks like with `digits` printed in it.
+    QImage Printed(const QString& digits) {
+        Surface expected;
+        expected.resize(form->picBPM->size());
+        expected.SetSunkenBorder(true);
+        expected.SetBackColor(Qt::black);
+        expected.SetForeColor(QColor(0, 255, 0));
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(24);
+        font.setBold(true);
+        expected.SetFont(font);
+        expected.Print(digits);
+        return *expected.hDC();
+    }
+    void DragWeight(double dy) {
+        auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, form->PicSlider->mapToGlobal(at), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(form->PicSlider, &event);
+        };
+        send(QEvent::MouseButtonPress, {16, 10}, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, {16, 10 + dy}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {16, 10 + dy}, Qt::LeftButton, Qt::NoButton);
+    }
+
+    QTemporaryDir soundFolder;
+    ManualClock clock{1000};
+    std::shared_ptr<OfflineDevice> device;
+    std::unique_ptr<frmMetronom> form;
+    int programEnds = 0;
+};
+
+TEST_F(PlainMetronome, StateAfterStartUp) {
+    EXPECT_EQ(*form->picBPM->hDC(), Printed("120"));
+    EXPECT_EQ(form->Image1->Picture(), Artwork::Lamp(false)) << "left lamp blue";
+    EXPECT_EQ(form->Image2->Picture(), Artwork::Lamp(true)) << "right lamp red";
+    EXPECT_EQ(form->BeatLight, FlagFalse);
+    EXPECT_EQ(form->Check1->text(), "START");
+    EXPECT_EQ(form->Stopped, FlagTrue);
+    EXPECT_DOUBLE_EQ(form->SliderTop, 131);
+    EXPECT_EQ(form->PicSlider->pos(), QPoint(138, 131));
+    EXPECT_EQ(form->size(), QSize(308, 508));
+    EXPECT_EQ(form->windowTitle(), "Tiktavo Metronom");
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::Tool)) << "no taskbar button";
+    EXPECT_TRUE(IsTopmost(form.get()));
+    EXPECT_EQ(form->Combo1->count(), 2);
+    EXPECT_EQ(form->Combo1->itemText(0), "Click");
+    EXPECT_EQ(form->Combo1->currentText(), "Klack");
+}
+
+TEST_F(PlainMetronome, BeatsSwapTheLampsAndShowTheMeasuredTempo) {
+    std::vector<std::pair<QImage, QImage>> lamps;
+    QImage displayBeforeFirstBeat;
+    clock.OnWait = [&](double now) {
+        if (displayBeforeFirstBeat.isNull() && now > 1200)
+            displayBeforeFirstBeat = form->picBPM->hDC()->copy();
+        if (lamps.empty() || lamps.back().first != form->Image1->Picture())
+            lamps.emplace_back(form->Image1->Picture(), form->Image2->Picture());
+        if (now > 1000 + 3 * Interval131 + 100)
+            ReleaseStartStop();
+    };
+    const double start = clock.Now();
+    ReleaseStartStop();
+    EXPECT_EQ(displayBeforeFirstBeat, Printed("000"));
+    ASSERT_EQ(lamps.size(), 4u) << "rest, then three beats";
+    for (size_t i = 0; i < lamps.size(); ++i) {
+        const bool lit = i % 2 == 1;
+        EXPECT_EQ(lamps[i].first, Artwork::Lamp(lit)) << i;
+        EXPECT_EQ(lamps[i].second, Artwork::Lamp(!lit)) << i;
+    }
+    // STOP always leaves blue on the left and red on the right.
+    EXPECT_EQ(form->Image1->Picture(), Artwork::Lamp(false));
+    EXPECT_EQ(form->BeatLight, FlagFalse);
+    EXPECT_EQ(*form->picBPM->hDC(), Printed("120"));
+
+    const std::vector<StartedVoice> sounded = Sounded();
+    ASSERT_EQ(sounded.size(), 3u);
+    EXPECT_NEAR(sounded[0].moment - start, Interval131, 0.01);
+    for (size_t i = 1; i < sounded.size(); ++i)
+        EXPECT_NEAR(sounded[i].moment - sounded[i - 1].moment, Interval131, 0.001);
+    for (const StartedVoice& voice : sounded)
+        EXPECT_TRUE(voice.path.endsWith("/Klack.wav"));
+}
+
+TEST_F(PlainMetronome, StartActsOnTheReleaseOfAnyButtonWithItsColours) {
+    QTest::mousePress(form->Check1, Qt::LeftButton);
+    EXPECT_EQ(form->Check1->text(), "START") << "a press alone starts nothing";
+    bool checked = false;
+    clock.OnWait = [&](double) {
+        if (checked)
+            return;
+        checked = true;
+        EXPECT_EQ(form->Check1->text(), "STOP");
+        EXPECT_EQ(form->Check1->palette().color(QPalette::Button), QColor(255, 0, 0));
+        EXPECT_EQ(form->Check1->palette().color(QPalette::ButtonText), QColor(Qt::white));
+        EXPECT_FALSE(form->Tap->isEnabled());
+        ReleaseStartStop(Qt::RightButton);
+    };
+    ReleaseStartStop(Qt::MiddleButton);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(form->Check1->text(), "START");
+    EXPECT_EQ(form->Check1->palette().color(QPalette::Button), QColor(Qt::black));
+    EXPECT_EQ(form->Check1->palette().color(QPalette::ButtonText), QColor(255, 255, 0));
+    EXPECT_TRUE(form->Tap->isEnabled());
+}
+
+TEST_F(PlainMetronome, SoundOfEachBeat) {
+    struct Case {
+        QString combo1;
+        int sounds;
+        QString file;
+    };
+    // An empty list text plays Klack; a sample that does not exist plays nothing.
+    for (const Case& c : {Case{"Click", 2, "/Click.wav"}, Case{"", 2, "/Klack.wav"}, Case{"Missing", 0, ""}}) {
+        device = std::make_shared<OfflineDevice>(44100, 0, 512);
+        AudioOutput::Install(device);
+        form->Combo1->setEditText(c.combo1);
+        RunFor(2.5 * Interval131);
+        const std::vector<StartedVoice> sounded = Sounded();
+        ASSERT_EQ(static_cast<int>(sounded.size()), c.sounds) << c.combo1.toStdString();
+        for (const StartedVoice& voice : sounded)
+            EXPECT_TRUE(voice.path.endsWith(c.file)) << voice.path.toStdString();
+    }
+}
+
+TEST_F(PlainMetronome, WeightReachesTop300AndShowsThreeDigits) {
+    DragWeight(24 - 131);
+    EXPECT_DOUBLE_EQ(form->SliderTop, 24);
+    EXPECT_EQ(*form->picBPM->hDC(), Printed("022"));
+    DragWeight(300 - 24);
+    EXPECT_DOUBLE_EQ(form->SliderTop, 300);
+    EXPECT_EQ(*form->picBPM->hDC(), Printed("275"));
+    DragWeight(1);
+    EXPECT_DOUBLE_EQ(form->SliderTop, 300);
+    EXPECT_DOUBLE_EQ(form->PhaseRate, 300.0 / 750000);
+}
+
+TEST_F(PlainMetronome, TapShowsTheTapTempoWithItsDecimals) {
+    auto tap = [&](double at, Qt::MouseButton button = Qt::LeftButton) {
+        clock.Set(at);
+        QTest::mousePress(form->Tap, button);
+        QTest::mouseRelease(form->Tap, button);
+    };
+    tap(0, Qt::RightButton);
+    for (double at : {10000.0, 10500.0, 11000.0, 11510.0})
+        tap(at);
+    EXPECT_EQ(form->Label1->text(), QLocale().toString(117.65));
+    EXPECT_TRUE(form->Label2->isVisible());
+    EXPECT_FALSE(form->Label3->isVisible());
+    EXPECT_EQ(*form->picBPM->hDC(), Printed("119"));
+    EXPECT_DOUBLE_EQ(form->SliderTop, 130);
+    // A press too soon after the last keeps the last entry's text and the tempo.
+    tap(11520);
+    EXPECT_EQ(form->Label1->text(), QLocale().toString(117.65));
+    EXPECT_EQ(*form->picBPM->hDC(), Printed("119"));
+}
