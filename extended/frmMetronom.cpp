@@ -345,7 +345,11 @@ void frmMetronom::Beat(double interval, double moment) {
 }
 
 void frmMetronom::ShowMeasuredTempo() {
-    lblBPM->setText(QString::number(measuredTempo_));
+    // Shown on every frame: only a new number costs a repaint.
+    const QString number = QString::number(measuredTempo_);
+    if (lblBPM->text() == number)
+        return;
+    lblBPM->setText(number);
     lblTempo->setText(Tempowort(measuredTempo_));
 }
 

@@ -13,12 +13,22 @@ double SteadyClock::Now() const {
 }
 
 void SteadyClock::WaitUntil(double moment) {
-    const double remaining = moment - Now();
+    // One timer for every wait: the event loop sleeps until it fires or an event arrives.
+    static QTimer* wakeUp = [] {
+        auto* timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        return timer;
+    }();
+    double remaining = moment - Now();
     if (remaining <= 0) {
         QCoreApplication::processEvents();
         return;
     }
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(std::ceil(remaining)), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    while (remaining > 0) {
+        if (!wakeUp->isActive())
+            wakeUp->start(static_cast<int>(std::ceil(remaining)));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        remaining = moment - Now();
+    }
 }

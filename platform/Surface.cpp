@@ -5,8 +5,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 Surface::Surface(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::NoFrame);
+    // The layer covers the whole area: nothing behind it needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     layer_ = Background(contentsRect().size());
 }
 
@@ -50,11 +55,51 @@ void Surface::Cls() {
 }
 
 void Surface::Line(QPointF a, QPointF b, const QColor& color) {
+    if (drawMode_ == DrawMode::XorPen && drawWidth_ > 1) {
+        XorWideLine(a, b, color.rgb());
+        return;
+    }
     QPainter painter(&layer_);
     if (drawMode_ == DrawMode::XorPen)
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.setPen(QPen(color, drawWidth_, Qt::SolidLine, drawWidth_ > 1 ? Qt::RoundCap : Qt::SquareCap));
+    painter.setPen(QPen(color, drawWidth_, Qt::SolidLine, Qt::SquareCap));
     painter.drawLine(a, b);
+}
+
+// A wide line with round ends: every pixel whose centre lies within half the pen width of
+// the segment is flipped once, so drawing the line again restores the layer exactly. The
+// pendulum is drawn this way twice a frame, so it goes row by row, testing only the pixels
+// near the segment.
+void Surface::XorWideLine(QPointF a, QPointF b, QRgb color) {
+    const double radius = drawWidth_ / 2.0;
+    const QRgb bits = color & 0x00FFFFFFu;
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double length2 = dx * dx + dy * dy;
+    const int top = std::max(0, static_cast<int>(std::ceil(std::min(a.y(), b.y()) - radius)));
+    const int bottom = std::min(layer_.height() - 1, static_cast<int>(std::floor(std::max(a.y(), b.y()) + radius)));
+    uchar* pixels = layer_.bits();
+    const qsizetype stride = layer_.bytesPerLine();
+    for (int y = top; y <= bottom; ++y) {
+        double from = std::min(a.x(), b.x());
+        double to = std::max(a.x(), b.x());
+        if (dy != 0) {
+            const double t1 = std::clamp((y - radius - a.y()) / dy, 0.0, 1.0);
+            const double t2 = std::clamp((y + radius - a.y()) / dy, 0.0, 1.0);
+            from = std::min(a.x() + t1 * dx, a.x() + t2 * dx);
+            to = std::max(a.x() + t1 * dx, a.x() + t2 * dx);
+        }
+        const int left = std::max(0, static_cast<int>(std::ceil(from - radius)));
+        const int right = std::min(layer_.width() - 1, static_cast<int>(std::floor(to + radius)));
+        auto* row = reinterpret_cast<QRgb*>(pixels + y * stride);
+        for (int x = left; x <= right; ++x) {
+            const double t = length2 > 0 ? std::clamp(((x - a.x()) * dx + (y - a.y()) * dy) / length2, 0.0, 1.0) : 0.0;
+            const double ox = a.x() + t * dx - x;
+            const double oy = a.y() + t * dy - y;
+            if (ox * ox + oy * oy <= radius * radius)
+                row[x] ^= bits;
+        }
+    }
 }
 
 void Surface::Print(const QString& text) {
@@ -68,6 +113,8 @@ void Surface::Print(const QString& text) {
 }
 
 void Surface::Refresh() { update(); }
+
+void Surface::Refresh(const QRect& area) { update(area.translated(contentsRect().topLeft())); }
 
 void Surface::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);

@@ -40,6 +40,8 @@ public:
     void Print(const QString& text);
     // Shows the layer as it is now on the screen's next paint.
     void Refresh();
+    // The same for a part of the layer only.
+    void Refresh(const QRect& area);
 
     // The layer that rectangle copies read and write.
     QImage* hDC() { return &layer_; }
@@ -67,6 +69,7 @@ protected:
 
 private:
     QImage Background(QSize size) const;
+    void XorWideLine(QPointF a, QPointF b, QRgb color);
 
     QImage picture_;
     QImage layer_;

@@ -219,7 +219,13 @@ void MetronomeForm::RunBeat() {
     ResetMeasuredTempo();
 
     PicSlider->hide();
-    auto drawLine = [&] { PicMet->Line(Point(PivotX, PivotY), Point(PendEndX, PendEndY), LineColor); };
+    // What changed on the picture since it last reached the screen.
+    QRect changed;
+    auto drawLine = [&] {
+        PicMet->Line(Point(PivotX, PivotY), Point(PendEndX, PendEndY), LineColor);
+        changed |= QRectF(Point(PivotX, PivotY), Point(PendEndX, PendEndY)).normalized().toAlignedRect().adjusted(-3, -3, 3, 3);
+    };
+    auto weightSquare = [&] { return QRect(N32(SliderLeft), N32(SliderTop), WeightSize, WeightSize); };
     drawLine();
     QImage* picture = PicMet->hDC();
     BitBlt(PicSwingBack->hDC(), 0, 0, WeightSize, WeightSize, picture, N32(SliderLeft), N32(SliderTop), SRCCOPY);
@@ -257,7 +263,7 @@ void MetronomeForm::RunBeat() {
             previousPosition = position;
             // The wait lets events run: a STOP handled there ends the loop at once, before
             // this frame draws over the pendulum put at rest.
-            clock.WaitUntil(clock.Now() + 1);
+            clock.WaitUntil(clock.Now() + 4);
             if (Stopped != FlagFalse)
                 return;
             ShowMeasuredTempo();
@@ -266,6 +272,7 @@ void MetronomeForm::RunBeat() {
         PendEndX = position * PendAmplitude + PivotX;
         PendEndY = PivotY - std::sqrt(PendLength * PendLength - (PendEndX - PivotX) * (PendEndX - PivotX));
         BitBlt(picture, N32(SliderLeft), N32(SliderTop), WeightSize, WeightSize, PicSwingBack->hDC(), 0, 0, SRCCOPY);
+        changed |= weightSquare();
         const double centreX = position * WeightAmplitude + PivotX;
         SliderLeft = centreX - PicSlider->width() / 2.0;
         const double centreY = PivotY - std::sqrt(WeightRadius * WeightRadius - (centreX - PivotX) * (centreX - PivotX));
@@ -273,6 +280,7 @@ void MetronomeForm::RunBeat() {
         BitBlt(PicSwingBack->hDC(), 0, 0, WeightSize, WeightSize, picture, N32(SliderLeft), N32(SliderTop), SRCCOPY);
         drawLine();
         DrawWeightOnPicMet();
+        changed |= weightSquare();
 
         const double now = clock.Now();
         const double elapsed = now - lastFrameTime;
@@ -284,7 +292,8 @@ void MetronomeForm::RunBeat() {
 
         // The picture reaches the screen at the screen's pace, not after every frame.
         if (now - lastPresented >= presentEvery) {
-            PicMet->Refresh();
+            PicMet->Refresh(changed);
+            changed = QRect();
             lastPresented = now;
         }
         DoEvents();
