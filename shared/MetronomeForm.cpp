@@ -250,13 +250,17 @@ void MetronomeForm::RunBeat() {
             previousSign = Sign(position);
             const double timeSinceBeat = phaseTime - lastBeatTime;
             lastBeatTime = phaseTime;
-            if (crossings > 2 && timeSinceBeat != 0) {
+            if (timeSinceBeat != 0) {
                 const double slope = position == previousPosition ? 0
                                                                   : (timeSinceBeat - previousTimeSinceBeat) /
                                                                         (position - previousPosition);
                 const double interval = timeSinceBeat - position * slope;
+                // Every crossing is placed where the pendulum passed the vertical, also the
+                // one as it leaves at START: the first beat's interval is then measured from
+                // START itself, not from the frame that saw the pendulum leave.
                 lastBeatTime -= timeSinceBeat - interval;
-                Beat(interval, lastBeatTime);
+                if (crossings > 2)
+                    Beat(interval, lastBeatTime);
             }
         } else {
             previousTimeSinceBeat = phaseTime - lastBeatTime;

@@ -220,28 +220,30 @@ TEST_F(BeatLoop, ShorteningTheBarBehindTheCountPlaysThatBeatOnceThenStartsAgain)
 
 TEST_F(BeatLoop, StartPressedAgainInTheSamePassAsStopRunsANestedLoop) {
     int depth = 0;
-    int pass = 0;
+    bool restarted = false;
+    double innerStart = 0;
     clock.OnWait = [&](double now) {
-        ++pass;
-        if (pass == 300) {
+        if (!restarted && now >= 1300) {
+            restarted = true;
             PressStartStop(); // STOP
             ++depth;
+            innerStart = clock.Now();
             PressStartStop(); // START again, before the outer loop sees the flag
             --depth;
-        } else if (depth == 1 && now > 1000 + 2000) {
+        } else if (depth == 1 && now > 3000) {
             PressStartStop(); // STOP the inner loop
         }
     };
-    const double start = clock.Now();
     PressStartStop();
-    EXPECT_GT(pass, 1000) << "the inner loop ran";
+    EXPECT_TRUE(restarted);
     EXPECT_EQ(form->Stopped, FlagTrue);
     EXPECT_EQ(form->Check1->text(), "S T A R T");
     EXPECT_DOUBLE_EQ(form->SliderTop, 131);
-    // The inner run starts afresh: its first beat one interval after its own START.
+    // The inner run starts afresh: its beats fall one interval after its own START and on.
     const std::vector<StartedVoice> sounded = Sounded();
-    ASSERT_FALSE(sounded.empty());
-    EXPECT_GT(sounded.front().moment, start + 300 + Interval(131) - 1);
+    ASSERT_EQ(sounded.size(), 3u);
+    for (size_t i = 0; i < sounded.size(); ++i)
+        EXPECT_NEAR(sounded[i].moment, innerStart + (i + 1) * Interval(131), 0.01) << i;
 }
 
 TEST_F(BeatLoop, ClosingTheWindowWhileRunningEndsTheProgramAndTheLoop) {
