@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <numbers>
 #include <numeric>
 #include <random>
 #include <thread>
@@ -48,7 +49,7 @@ QString WriteClick(const QString& path, int rate) {
     const int frames = rate * 8 / 1000;
     std::vector<double> samples;
     for (int i = 0; i < frames; ++i) {
-        const double value = 0.8 * std::cos(2 * M_PI * 2000.0 * i / rate);
+        const double value = 0.8 * std::cos(2 * std::numbers::pi * 2000.0 * i / rate);
         samples.insert(samples.end(), {value, value});
     }
     sf_writef_double(file, samples.data(), frames);

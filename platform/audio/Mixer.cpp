@@ -18,6 +18,8 @@ quint64 Mixer::NewGroup() { return nextGroup_++; }
 
 bool Mixer::Play(std::shared_ptr<const Sample> sample, long volume, long pan, double moment, quint64 group) {
     Collect();
+    if (!sample)
+        return false;
     const Decibels::ChannelGains gains = Decibels::VoiceGains(volume, pan);
     const quint64 id = nextId_++;
     const Command command{Command::Kind::Play, id,    group,       sample->frames.data(), sample->FrameCount(),

@@ -37,14 +37,12 @@ double StreamClock::Update(double now, qint64 frame) {
         minimum = {reading, static_cast<double>(frame)};
     if (fitted_)
         return height_ + slope_ * static_cast<double>(frame);
-    double smallest = Unset;
-    for (const Minimum& each : minima_)
-        smallest = std::min(smallest, each.reading);
-    return smallest;
+    return minimum.reading;
 }
 
 // The line through the minima of the finished blocks: its slope is the median of the slopes
-// between pairs, its height the median of what each minimum gives with that slope.
+// between pairs, its height the median of what each minimum gives with that slope. With fewer
+// than three blocks the slope stays as it was and the lowest minimum gives the height.
 void StreamClock::Refit() {
     std::array<Minimum, Blocks> finished;
     std::size_t count = 0;
@@ -52,29 +50,38 @@ void StreamClock::Refit() {
         if (block >= 0 && Slot(block).reading != Unset)
             finished[count++] = Slot(block);
     }
-    fitted_ = count >= 3;
+    fitted_ = count > 0;
     if (!fitted_)
         return;
-    std::array<double, Blocks*(Blocks - 1) / 2> slopes;
-    std::size_t pairs = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t j = i + 1; j < count; ++j)
-            slopes[pairs++] = (finished[j].reading - finished[i].reading) / (finished[j].frame - finished[i].frame);
+    if (count >= 3) {
+        std::array<double, Blocks*(Blocks - 1) / 2> slopes;
+        std::size_t pairs = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t j = i + 1; j < count; ++j)
+                slopes[pairs++] =
+                    (finished[j].reading - finished[i].reading) / (finished[j].frame - finished[i].frame);
+        }
+        slope_ = Median(slopes, pairs);
     }
-    slope_ = Median(slopes, pairs);
     std::array<double, Blocks> heights;
     for (std::size_t i = 0; i < count; ++i)
         heights[i] = finished[i].reading - slope_ * finished[i].frame;
+    if (count < 3) {
+        height_ = *std::min_element(heights.begin(), heights.begin() + static_cast<std::ptrdiff_t>(count));
+        return;
+    }
+    const double newest = heights[count - 1];
+    const double before = heights[count - 2];
     height_ = Median(heights, count);
 
-    const double newest = finished[count - 1].reading - slope_ * finished[count - 1].frame - height_;
-    const double before = finished[count - 2].reading - slope_ * finished[count - 2].frame - height_;
-    const bool slipped = std::fabs(newest) > Slip && std::fabs(before) > Slip && (newest > 0) == (before > 0);
+    // A slip moves every reading after it by the same amount; the drift stays as it was.
+    const bool slipped = std::fabs(newest - height_) > Slip && std::fabs(before - height_) > Slip &&
+                         (newest > height_) == (before > height_);
     if (count > 3 && slipped) {
         for (qint64 block = block_ - Blocks + 1; block < block_ - 2; ++block) {
             if (block >= 0)
                 Slot(block) = {Unset, 0};
         }
-        fitted_ = false;
+        height_ = std::min(newest, before);
     }
 }

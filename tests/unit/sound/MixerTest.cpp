@@ -176,6 +176,18 @@ TEST(MixerTest, LiveVoicesIgnoreCallbackWakeUpJitter) {
     }
 }
 
+TEST(MixerTest, AMomentFarAheadIsTakenForAMistakeAndPlaysAtOnce) {
+    OfflineDevice device(44100);
+    device.Render(1000);
+    Mixer& mixer = device.Voices();
+    mixer.Play(Level(0.5f, 100), 0, 0, 60000, mixer.NewGroup());
+    mixer.Play(Level(0.5f, 100), 0, 0, std::nan(""), mixer.NewGroup());
+    device.Render(512);
+    ASSERT_EQ(device.Started().size(), 2u);
+    EXPECT_EQ(device.Started()[0].startFrame, 1000);
+    EXPECT_EQ(device.Started()[1].startFrame, 1000);
+}
+
 TEST(MixerTest, AVoiceCutsTheEarlierVoiceOfItsGroup) {
     OfflineDevice device(44100);
     Mixer& mixer = device.Voices();
