@@ -292,10 +292,20 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < onsets.size(); ++i)
         deviceOffsets.push_back(static_cast<double>(onsets[i] - mixer.StartLog()[i].startFrame) * recorder.Period());
     Print("stream frame to recorded onset", Describe(deviceOffsets));
-    std::vector<double> placed;
-    for (std::size_t i = 1; i < onsets.size(); ++i)
-        placed.push_back(intervals[i - 1] - (deviceOffsets[i] - deviceOffsets[i - 1]));
-    Print("interval without server slips", Describe(placed));
-    std::printf("%-34s %.4f ms\n", "max deviation without server slips", MaxDeviation(placed));
+    // A slip shifts the stream, and the placement takes a beat or three to follow it; the
+    // intervals whose last two seconds saw no slip show the placement alone.
+    std::vector<double> steady;
+    for (std::size_t i = 1; i < onsets.size(); ++i) {
+        bool slipped = false;
+        for (std::size_t k = i >= 4 ? i - 4 : 0; k < i; ++k)
+            slipped = slipped || std::fabs(deviceOffsets[k] - deviceOffsets[i]) > 0.01;
+        if (!slipped)
+            steady.push_back(intervals[i - 1]);
+    }
+    std::printf("%zu of %zu intervals free of server slips\n", steady.size(), intervals.size());
+    if (steady.empty())
+        return 0;
+    Print("interval free of server slips", Describe(steady));
+    std::printf("%-34s %.4f ms\n", "max deviation free of server slips", MaxDeviation(steady));
     return 0;
 }

@@ -41,8 +41,9 @@ double StreamClock::Update(double now, qint64 frame) {
 }
 
 // The line through the minima of the finished blocks: its slope is the median of the slopes
-// between pairs, its height the median of what each minimum gives with that slope. With fewer
-// than three blocks the slope stays as it was and the lowest minimum gives the height.
+// between pairs, its height the median of what each minimum gives with that slope. Until two
+// seconds of blocks are there (at the start and after a slip) the slope stays as it was and
+// the lower of the two newest minima gives the height.
 void StreamClock::Refit() {
     std::array<Minimum, Blocks> finished;
     std::size_t count = 0;
@@ -53,7 +54,8 @@ void StreamClock::Refit() {
     fitted_ = count > 0;
     if (!fitted_)
         return;
-    if (count >= 3) {
+    const bool enough = count >= FitBlocks;
+    if (enough) {
         std::array<double, Blocks*(Blocks - 1) / 2> slopes;
         std::size_t pairs = 0;
         for (std::size_t i = 0; i < count; ++i) {
@@ -66,18 +68,18 @@ void StreamClock::Refit() {
     std::array<double, Blocks> heights;
     for (std::size_t i = 0; i < count; ++i)
         heights[i] = finished[i].reading - slope_ * finished[i].frame;
-    if (count < 3) {
-        height_ = *std::min_element(heights.begin(), heights.begin() + static_cast<std::ptrdiff_t>(count));
+    const double newest = heights[count - 1];
+    const double before = count > 1 ? heights[count - 2] : newest;
+    if (!enough) {
+        height_ = std::min(newest, before);
         return;
     }
-    const double newest = heights[count - 1];
-    const double before = heights[count - 2];
     height_ = Median(heights, count);
 
     // A slip moves every reading after it by the same amount; the drift stays as it was.
     const bool slipped = std::fabs(newest - height_) > Slip && std::fabs(before - height_) > Slip &&
                          (newest > height_) == (before > height_);
-    if (count > 3 && slipped) {
+    if (slipped) {
         for (qint64 block = block_ - Blocks + 1; block < block_ - 2; ++block) {
             if (block >= 0)
                 Slot(block) = {Unset, 0};

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <cstddef>
 
 // Ties the output stream's frame counter to the platform clock. Each callback tells when it
 // ran and which frame it writes; its reading, the time minus the frames written, is the clock
@@ -25,6 +26,8 @@ public:
 
 private:
     static constexpr int Blocks = 32;
+    // Blocks it takes to fit the drift: two seconds.
+    static constexpr std::size_t FitBlocks = 8;
     struct Minimum {
         double reading;
         double frame;

@@ -118,11 +118,12 @@ TEST(MixerTest, LiveVoicesIgnoreCallbackWakeUpJitter) {
     };
     // With drift, the frame is worked out at the nominal rate from the mapping of the moment
     // the request is seen, which may differ from the exact frame by one; drift is followed
-    // from a second into the stream on. Without it, the first beat comes right after the
+    // from three seconds into the stream on. Without it, the first beat comes right after the
     // buffer-filling start. A slip of the stream six seconds in is caught up within 1.5 s.
     const Case cases[] = {{256, 0, 0, 1300.25, 0},       {512, 0, 0, 1300.25, 0},
-                          {1024, 0, 0, 1300.25, 0},      {512, 300e-6, 1, 2600.25, 0},
-                          {441, -500e-6, 1, 2600.25, 0}, {512, 0, 0, 1300.25, 12.5}};
+                          {1024, 0, 0, 1300.25, 0},      {512, 300e-6, 1, 4000.25, 0},
+                          {441, -500e-6, 1, 4000.25, 0}, {512, 0, 0, 1300.25, 12.5},
+                          {512, 300e-6, 1, 4000.25, 7.5}};
     const double slipAt = 6000;
     const int rate = 48000;
     for (const Case& c : cases) {
