@@ -10,12 +10,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <sndfile.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -24,7 +18,11 @@
 #include <numbers>
 #include <numeric>
 #include <random>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -32,7 +30,9 @@ extern char** environ;
 namespace {
 constexpr double Interval = 500.0;
 
-double Now() { return PlatformClock::Current().Now(); }
+double Now() {
+    return PlatformClock::Current().Now();
+}
 
 void SleepUntil(double moment) {
     while (Now() < moment)
@@ -74,8 +74,14 @@ public:
         posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
         const QByteArray device = ("--device=" + source).toLocal8Bit();
         const QByteArray rateArgument = "--rate=" + QByteArray::number(rate);
-        const char* arguments[] = {"parec",         device.constData(), "--raw",         "--format=float32le",
-                                   "--channels=1",  rateArgument.constData(), "--latency-msec=2", nullptr};
+        const char* arguments[] = {"parec",
+                                   device.constData(),
+                                   "--raw",
+                                   "--format=float32le",
+                                   "--channels=1",
+                                   rateArgument.constData(),
+                                   "--latency-msec=2",
+                                   nullptr};
         if (posix_spawnp(&pid_, "parec", &actions, nullptr, const_cast<char**>(arguments), environ) != 0)
             pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
@@ -171,7 +177,8 @@ struct Figures {
 };
 
 Figures Describe(const std::vector<double>& values) {
-    const double mean = std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+    const double mean =
+        std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
     double squares = 0;
     for (double value : values)
         squares += (value - mean) * (value - mean);
@@ -256,13 +263,15 @@ int main(int argc, char** argv) {
         WriteRecording(recordingPath, recorder.Samples(), rate);
 
     const std::vector<qint64> onsets = Onsets(recorder.Samples(), rate);
-    std::printf("device rate %d Hz (the sink runs at %.1f Hz of the steady clock), %d clicks asked for, %zu heard, "
-                "fixed output latency %.1f ms\n",
-                rate, 1000.0 / recorder.Period(), clicks, onsets.size(), Mixer::OutputLatency);
+    std::printf(
+        "device rate %d Hz (the sink runs at %.1f Hz of the steady clock), %d clicks asked for, %zu heard, "
+        "fixed output latency %.1f ms\n",
+        rate, 1000.0 / recorder.Period(), clicks, onsets.size(), Mixer::OutputLatency);
     if (onsets.size() != moments.size() || onsets.size() < 2) {
         mixer.Collect();
         for (const StartedVoice& voice : mixer.StartLog())
-            std::printf("started: moment %.3f frame %lld\n", voice.moment, static_cast<long long>(voice.startFrame));
+            std::printf("started: moment %.3f frame %lld\n", voice.moment,
+                        static_cast<long long>(voice.startFrame));
         for (qint64 onset : onsets)
             std::printf("heard: %.3f\n", recorder.TimeOf(static_cast<double>(onset)));
         return 1;
@@ -290,7 +299,8 @@ int main(int argc, char** argv) {
         return 0;
     std::vector<double> deviceOffsets;
     for (std::size_t i = 0; i < onsets.size(); ++i)
-        deviceOffsets.push_back(static_cast<double>(onsets[i] - mixer.StartLog()[i].startFrame) * recorder.Period());
+        deviceOffsets.push_back(static_cast<double>(onsets[i] - mixer.StartLog()[i].startFrame) *
+                                recorder.Period());
     Print("stream frame to recorded onset", Describe(deviceOffsets));
     // A slip shifts the stream, and the placement takes a beat or three to follow it; the
     // intervals whose last two seconds saw no slip show the placement alone.

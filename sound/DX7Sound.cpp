@@ -97,8 +97,14 @@ void DX7Sound::PlaySample(qint16 slot, const QString& file, quint8 volume, quint
         buffer->Play(flags, moment);
 }
 
-void DX7Sound::PlaySlot0(const QString& file, double moment) { PlaySample(0, file, 85, 50, 0, moment); }
+void DX7Sound::PlaySlot0(const QString& file, double moment) {
+    PlaySample(0, file, 85, 50, 0, moment);
+}
 
-void DX7Sound::PlaySlot1(const QString& file, double moment) { PlaySample(1, file, 85, 50, 0, moment); }
+void DX7Sound::PlaySlot1(const QString& file, double moment) {
+    PlaySample(1, file, 85, 50, 0, moment);
+}
 
-void DX7Sound::PlaySlot2(const QString& file, double moment) { PlaySample(2, file, 85, 50, 0, moment); }
+void DX7Sound::PlaySlot2(const QString& file, double moment) {
+    PlaySample(2, file, 85, 50, 0, moment);
+}

@@ -9,15 +9,15 @@ constexpr double Unset = std::numeric_limits<double>::infinity();
 // Further than this from the line, in milliseconds, a quarter second's minimum is no jitter.
 constexpr double Slip = 1.5;
 
-template <std::size_t N>
-double Median(std::array<double, N>& values, std::size_t count) {
+template <std::size_t N> double Median(std::array<double, N>& values, std::size_t count) {
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(count / 2);
     std::nth_element(values.begin(), middle, values.begin() + static_cast<std::ptrdiff_t>(count));
     return *middle;
 }
 } // namespace
 
-StreamClock::StreamClock(int rate) : rate_(rate), blockFrames_(std::max(1, rate / 4)), warmUpFrames_(rate / 8) {
+StreamClock::StreamClock(int rate)
+    : rate_(rate), blockFrames_(std::max(1, rate / 4)), warmUpFrames_(rate / 8) {
     minima_.fill({Unset, 0});
 }
 

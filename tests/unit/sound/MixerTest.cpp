@@ -1,10 +1,10 @@
-#include "audio/Decibels.h"
 #include "audio/Mixer.h"
+
+#include "audio/Decibels.h"
 #include "audio/OfflineDevice.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 
@@ -16,8 +16,12 @@ std::shared_ptr<const Sample> Level(float level, qint64 frames, const QString& p
     return sample;
 }
 
-float Left(const std::vector<float>& out, qint64 frame) { return out[static_cast<std::size_t>(2 * frame)]; }
-float Right(const std::vector<float>& out, qint64 frame) { return out[static_cast<std::size_t>(2 * frame + 1)]; }
+float Left(const std::vector<float>& out, qint64 frame) {
+    return out[static_cast<std::size_t>(2 * frame)];
+}
+float Right(const std::vector<float>& out, qint64 frame) {
+    return out[static_cast<std::size_t>(2 * frame + 1)];
+}
 
 qint64 FirstSound(const std::vector<float>& out) {
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -27,7 +31,9 @@ qint64 FirstSound(const std::vector<float>& out) {
     return -1;
 }
 
-qint64 Frames(double milliseconds, int rate) { return std::llround(milliseconds * rate / 1000.0); }
+qint64 Frames(double milliseconds, int rate) {
+    return std::llround(milliseconds * rate / 1000.0);
+}
 } // namespace
 
 TEST(DecibelsTest, GainsFollowTheHundredthsOfADecibelLaw) {
@@ -38,10 +44,10 @@ TEST(DecibelsTest, GainsFollowTheHundredthsOfADecibelLaw) {
         float right;
     };
     const Case cases[] = {
-        {0, 0, 1.0f, 1.0f},          {-2000, 0, 0.1f, 0.1f},      {-600, 0, 0.501187f, 0.501187f},
-        {-6000, 0, 0.001f, 0.001f},  {-10000, 0, 0.0f, 0.0f},     {0, -10000, 1.0f, 0.0f},
-        {0, 10000, 0.0f, 1.0f},      {0, -4900, 1.0f, 0.003548f}, {0, 4900, 0.003548f, 1.0f},
-        {0, -2000, 1.0f, 0.1f},      {-2000, 2000, 0.01f, 0.1f},
+        {0, 0, 1.0f, 1.0f},         {-2000, 0, 0.1f, 0.1f},      {-600, 0, 0.501187f, 0.501187f},
+        {-6000, 0, 0.001f, 0.001f}, {-10000, 0, 0.0f, 0.0f},     {0, -10000, 1.0f, 0.0f},
+        {0, 10000, 0.0f, 1.0f},     {0, -4900, 1.0f, 0.003548f}, {0, 4900, 0.003548f, 1.0f},
+        {0, -2000, 1.0f, 0.1f},     {-2000, 2000, 0.01f, 0.1f},
     };
     for (const Case& c : cases) {
         const Decibels::ChannelGains gains = Decibels::VoiceGains(c.volume, c.pan);
@@ -85,9 +91,8 @@ TEST(MixerTest, VoiceStartsOnTheFrameOfItsMoment) {
         double moment;
     };
     const Case cases[] = {
-        {512, 0, 0},       {512, 0, 10.01},   {512, 1000, 3.3},   {512, 1000, 100},
-        {441, 700, 37.25}, {64, 10, 200.5},   {4096, 5000, 60.7}, {512, 2300, 0},
-        {512, 9000, 20},
+        {512, 0, 0},     {512, 0, 10.01},    {512, 1000, 3.3}, {512, 1000, 100}, {441, 700, 37.25},
+        {64, 10, 200.5}, {4096, 5000, 60.7}, {512, 2300, 0},   {512, 9000, 20},
     };
     for (const Case& c : cases) {
         OfflineDevice device(44100, 0, c.period);
