@@ -4,6 +4,7 @@
 #include "ComboText.h"
 #include "Commands.h"
 #include "Program.h"
+#include "audio/AudioOutput.h"
 #include "audio/SystemSound.h"
 #include "frmMetronom.h"
 
@@ -56,6 +57,9 @@ void Main() {
     frmMetronom* window = MainForm();
     Commands::CenterForm(window);
     ListSounds(window);
+    // The sound output opens now rather than at the first beat, so that beat is placed as
+    // exactly as every later one.
+    AudioOutput::Device();
     window->show();
     window->FirstRun();
 }

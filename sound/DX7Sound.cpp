@@ -50,9 +50,9 @@ void DX7Sound::InitSound(QWidget* window) {
 void DX7Sound::InitSlots(qint16 n, const QString& file) {
     Slots.clear();
     Slots.resize(static_cast<std::size_t>(std::max<qint16>(0, n + 1)));
-    for (qint16 slot = 0; slot <= n; ++slot) {
-        LoadSlot(slot, file);
-        SetSlotVolume(slot, 80);
+    for (int slot = 0; slot <= n; ++slot) {
+        LoadSlot(static_cast<qint16>(slot), file);
+        SetSlotVolume(static_cast<qint16>(slot), 80);
     }
 }
 
@@ -97,8 +97,14 @@ void DX7Sound::PlaySample(qint16 slot, const QString& file, quint8 volume, quint
         buffer->Play(flags, moment);
 }
 
-void DX7Sound::PlaySlot0(const QString& file, double moment) { PlaySample(0, file, 85, 50, 0, moment); }
+void DX7Sound::PlaySlot0(const QString& file, double moment) {
+    PlaySample(0, file, 85, 50, 0, moment);
+}
 
-void DX7Sound::PlaySlot1(const QString& file, double moment) { PlaySample(1, file, 85, 50, 0, moment); }
+void DX7Sound::PlaySlot1(const QString& file, double moment) {
+    PlaySample(1, file, 85, 50, 0, moment);
+}
 
-void DX7Sound::PlaySlot2(const QString& file, double moment) { PlaySample(2, file, 85, 50, 0, moment); }
+void DX7Sound::PlaySlot2(const QString& file, double moment) {
+    PlaySample(2, file, 85, 50, 0, moment);
+}

@@ -17,6 +17,10 @@ std::shared_ptr<AudioDevice> AudioOutput::Device() {
     return *Current();
 }
 
-void AudioOutput::Install(std::shared_ptr<AudioDevice> device) { Current() = std::move(device); }
+void AudioOutput::Install(std::shared_ptr<AudioDevice> device) {
+    Current() = std::move(device);
+}
 
-void AudioOutput::Reset() { Current().reset(); }
+void AudioOutput::Reset() {
+    Current().reset();
+}

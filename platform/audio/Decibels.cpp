@@ -11,7 +11,9 @@ float Attenuation(long hundredths) {
 }
 } // namespace
 
-float Decibels::VolumeGain(long volume) { return Attenuation(volume); }
+float Decibels::VolumeGain(long volume) {
+    return Attenuation(volume);
+}
 
 Decibels::ChannelGains Decibels::PanGains(long pan) {
     if (pan < 0)

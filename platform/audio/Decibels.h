@@ -1,6 +1,6 @@
 #pragma once
 
-// DirectSound's level scales, in hundredths of a decibel.
+// DirectSound's level scales, in hundredths of a decibel. The functions are pure: any thread.
 namespace Decibels {
 constexpr long VolumeMin = -10000;
 constexpr long VolumeMax = 0;

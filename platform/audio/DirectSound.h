@@ -5,7 +5,6 @@
 #include "audio/DirectSoundTypes.h"
 
 #include <QString>
-
 #include <memory>
 
 class QWidget;
@@ -23,7 +22,8 @@ public:
     // UI thread only. A buffer holding the whole decoded wave file, or nullptr when the file
     // cannot be decoded or the description asks for no PCM format of one or two channels.
     // The buffer holds the sound at the device's own rate whatever rate the record names.
-    std::unique_ptr<DirectSoundBuffer> CreateSoundBufferFromFile(const QString& path, const DSBUFFERDESC& desc);
+    std::unique_ptr<DirectSoundBuffer> CreateSoundBufferFromFile(const QString& path,
+                                                                 const DSBUFFERDESC& desc);
 
 private:
     std::shared_ptr<AudioDevice> device_;

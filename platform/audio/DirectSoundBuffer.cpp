@@ -3,11 +3,14 @@
 #include "audio/Decibels.h"
 #include "audio/DirectSoundTypes.h"
 
-DirectSoundBuffer::DirectSoundBuffer(std::shared_ptr<AudioDevice> device, std::shared_ptr<const Sample> sample,
-                                     long flags)
-    : device_(std::move(device)), sample_(std::move(sample)), flags_(flags), group_(device_->Voices().NewGroup()) {}
+DirectSoundBuffer::DirectSoundBuffer(std::shared_ptr<AudioDevice> device,
+                                     std::shared_ptr<const Sample> sample, long flags)
+    : device_(std::move(device)), sample_(std::move(sample)), flags_(flags),
+      group_(device_->Voices().NewGroup()) {}
 
-DirectSoundBuffer::~DirectSoundBuffer() { device_->Voices().Release(group_); }
+DirectSoundBuffer::~DirectSoundBuffer() {
+    device_->Voices().Release(group_);
+}
 
 bool DirectSoundBuffer::SetVolume(long volume) {
     if (!(flags_ & DSBCAPS_CTRLVOLUME) || volume < Decibels::VolumeMin || volume > Decibels::VolumeMax)

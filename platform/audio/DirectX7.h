@@ -3,7 +3,6 @@
 #include "audio/DirectSound.h"
 
 #include <QString>
-
 #include <memory>
 
 // The root object that hands out the sound device.

@@ -14,14 +14,18 @@ constexpr double MaxAheadSeconds = 10;
 
 Mixer::Mixer(int rate) : rate_(rate), clock_(rate) {}
 
-quint64 Mixer::NewGroup() { return nextGroup_++; }
+quint64 Mixer::NewGroup() {
+    return nextGroup_++;
+}
 
 bool Mixer::Play(std::shared_ptr<const Sample> sample, long volume, long pan, double moment, quint64 group) {
     Collect();
+    if (!sample)
+        return false;
     const Decibels::ChannelGains gains = Decibels::VoiceGains(volume, pan);
     const quint64 id = nextId_++;
-    const Command command{Command::Kind::Play, id,    group,       sample->frames.data(), sample->FrameCount(),
-                          gains.left,          gains.right, moment};
+    const Command command{Command::Kind::Play,  id,         group,       sample->frames.data(),
+                          sample->FrameCount(), gains.left, gains.right, moment};
     if (!commands_.Push(command))
         return false;
     requests_.emplace(id, Request{std::move(sample), volume, pan, moment});
@@ -52,7 +56,9 @@ void Mixer::Collect() {
     }
 }
 
-void Mixer::RenderLive(float* out, int frames, double now) { Render(out, frames, clock_.Update(now, rendered_)); }
+void Mixer::RenderLive(float* out, int frames, double now) {
+    Render(out, frames, clock_.Update(now, rendered_));
+}
 
 void Mixer::Render(float* out, int frames, double origin) {
     std::fill(out, out + 2 * frames, 0.0f);
@@ -94,7 +100,8 @@ void Mixer::TakeCommands() {
                            false};
         } else {
             for (Voice& voice : voices_) {
-                const bool active = voice.state == Voice::State::Waiting || voice.state == Voice::State::Playing;
+                const bool active =
+                    voice.state == Voice::State::Waiting || voice.state == Voice::State::Playing;
                 if (!active || voice.group != command->group)
                     continue;
                 if (command->kind == Command::Kind::Release) {
@@ -125,7 +132,8 @@ Mixer::Voice* Mixer::FreeVoice() {
 
 qint64 Mixer::StartFrame(double moment, double origin, qint64 first) const {
     const double target = (moment + OutputLatency - origin) * rate_ / 1000.0;
-    if (!(target >= static_cast<double>(first)) || target > static_cast<double>(first) + MaxAheadSeconds * rate_)
+    if (!(target >= static_cast<double>(first)) ||
+        target > static_cast<double>(first) + MaxAheadSeconds * rate_)
         return first;
     return std::llround(target);
 }

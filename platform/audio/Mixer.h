@@ -37,7 +37,8 @@ public:
     quint64 NewGroup();
 
     // UI thread only. Queues a voice of `sample` at DirectSound's volume and pan for `moment`
-    // in `group`; false when the queue is full (the audio thread has stopped taking requests).
+    // in `group`; false for no sample or a full queue (the audio thread has stopped taking
+    // requests).
     bool Play(std::shared_ptr<const Sample> sample, long volume, long pan, double moment, quint64 group);
 
     // UI thread only. Sets volume and pan of the group's voices that are waiting or sounding.

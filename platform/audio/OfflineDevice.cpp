@@ -21,7 +21,9 @@ std::vector<float> OfflineDevice::Render(qint64 frames) {
     return out;
 }
 
-std::vector<float> OfflineDevice::RenderUntil(double moment) { return Render(FrameAt(moment) - rendered_); }
+std::vector<float> OfflineDevice::RenderUntil(double moment) {
+    return Render(FrameAt(moment) - rendered_);
+}
 
 qint64 OfflineDevice::FrameAt(double moment) const {
     return std::llround((moment - origin_) * mixer_.Rate() / 1000.0);

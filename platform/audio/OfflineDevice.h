@@ -21,10 +21,10 @@ public:
     // UI thread only. Renders every frame that sounds before clock time `moment`.
     std::vector<float> RenderUntil(double moment);
 
-    // Frames rendered so far.
+    // UI thread only. Frames rendered so far.
     qint64 FramesRendered() const { return rendered_; }
 
-    // The frame that sounds at clock time `moment`, to the nearest frame.
+    // Any thread. The frame that sounds at clock time `moment`, to the nearest frame.
     qint64 FrameAt(double moment) const;
 
     // UI thread only. Every voice started so far, in the order they started.

@@ -3,7 +3,6 @@
 #include "Clock.h"
 
 #include <RtAudio.h>
-
 #include <algorithm>
 
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <vector>
 
 // A wave file decoded for the device: interleaved stereo float frames at the device's rate.

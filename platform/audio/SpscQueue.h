@@ -6,8 +6,7 @@
 
 // A fixed-size queue between exactly one producer thread and one consumer thread.
 // Neither side locks or allocates, so the audio callback may use it.
-template <typename T, std::size_t Capacity>
-class SpscQueue {
+template <typename T, std::size_t Capacity> class SpscQueue {
 public:
     // Producer thread only. False when the queue is full; the item is then not queued.
     bool Push(const T& item) {

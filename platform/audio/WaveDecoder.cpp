@@ -3,16 +3,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
-
-#include <samplerate.h>
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
+#include <samplerate.h>
+#include <sndfile.h>
 #include <string_view>
 
 namespace {
-quint32 LittleEndian32(const char* bytes) { return qFromLittleEndian<quint32>(bytes); }
+quint32 LittleEndian32(const char* bytes) {
+    return qFromLittleEndian<quint32>(bytes);
+}
 
 // Walks the RIFF chunks up to the sample data and checks that the file holds all the data
 // its header announces. libsndfile quietly shortens a cut-off file; we refuse it instead.
@@ -59,14 +59,15 @@ bool SupportedEncoding(int format) {
 // Reads every frame as stereo float within [-1, 1]; false when the file gives fewer frames
 // than it announced.
 bool ReadStereo(SNDFILE* file, const SF_INFO& info, std::vector<float>& stereo) {
-    std::vector<float> decoded(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+    std::vector<float> decoded(static_cast<std::size_t>(info.frames) *
+                               static_cast<std::size_t>(info.channels));
     if (sf_readf_float(file, decoded.data(), info.frames) != info.frames)
         return false;
     stereo.resize(static_cast<std::size_t>(info.frames) * 2);
     for (std::size_t frame = 0; frame < static_cast<std::size_t>(info.frames); ++frame) {
         for (std::size_t channel = 0; channel < 2; ++channel) {
-            const std::size_t source = frame * static_cast<std::size_t>(info.channels) +
-                                       (info.channels == 1 ? 0 : channel);
+            const std::size_t source =
+                frame * static_cast<std::size_t>(info.channels) + (info.channels == 1 ? 0 : channel);
             const float value = decoded[source];
             stereo[frame * 2 + channel] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
         }
@@ -104,8 +105,8 @@ std::shared_ptr<const Sample> DecodeWave(const QString& path, int rate) {
     if (!file)
         return nullptr;
     const bool usable = SupportedEncoding(format.format) && (format.channels == 1 || format.channels == 2) &&
-                        format.samplerate >= WaveLimits::MinRate && format.samplerate <= WaveLimits::MaxRate &&
-                        format.frames > 0 &&
+                        format.samplerate >= WaveLimits::MinRate &&
+                        format.samplerate <= WaveLimits::MaxRate && format.frames > 0 &&
                         format.frames <= static_cast<sf_count_t>(WaveLimits::MaxSeconds * format.samplerate);
     auto sample = std::make_shared<Sample>();
     const bool read = usable && ReadStereo(file, format, sample->frames);

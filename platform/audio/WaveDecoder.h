@@ -3,7 +3,6 @@
 #include "audio/Sample.h"
 
 #include <QString>
-
 #include <memory>
 
 // Decodes a wave file (8, 16, 24 or 32-bit PCM, 32 or 64-bit float; mono or stereo; 8 to

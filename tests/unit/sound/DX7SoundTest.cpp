@@ -1,4 +1,5 @@
 #include "DX7Sound.h"
+
 #include "MessageBox.h"
 #include "Program.h"
 #include "WaveFixtures.h"
@@ -7,13 +8,13 @@
 #include "audio/OfflineDevice.h"
 
 #include <QWidget>
-
+#include <cmath>
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace {
-qint64 FrameOf(double moment) { return std::llround((moment + Mixer::OutputLatency) * 44100 / 1000.0); }
+qint64 FrameOf(double moment) {
+    return std::llround((moment + Mixer::OutputLatency) * 44100 / 1000.0);
+}
 
 class DX7SoundTest : public ::testing::Test {
 protected:
@@ -58,8 +59,9 @@ TEST(DX7SoundStartTest, WithoutADeviceItSaysSoAndEndsTheProgram) {
 
     DX7Sound::InitSound(&window);
 
-    EXPECT_EQ(messages, QStringList{"Unable to start DirectSound. Check to see that your sound card is properly "
-                                    "installed"});
+    EXPECT_EQ(messages,
+              QStringList{"Unable to start DirectSound. Check to see that your sound card is properly "
+                          "installed"});
     EXPECT_EQ(icon, MessageIcon::None);
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(DX7Sound::DS);
@@ -80,12 +82,13 @@ TEST_F(DX7SoundTest, InitSlotsLoadsEverySlotAtVolume80) {
 }
 
 TEST_F(DX7SoundTest, VolumeAndPanScales) {
-    const std::pair<quint8, long> volumes[] = {{0, -6000}, {1, -5940}, {50, -3000}, {85, -900}, {99, -60}, {100, 0}};
+    const std::pair<quint8, long> volumes[] = {{0, -6000}, {1, -5940}, {50, -3000},
+                                               {85, -900}, {99, -60},  {100, 0}};
     for (const auto& [volume, hundredths] : volumes) {
         DX7Sound::SetSlotVolume(3, volume);
         EXPECT_EQ(Buffer(3).GetVolume(), hundredths) << "volume " << int(volume);
     }
-    const std::pair<quint8, long> pans[] = {{0, -10000}, {1, -4900}, {49, -100}, {50, 0},
+    const std::pair<quint8, long> pans[] = {{0, -10000}, {1, -4900}, {49, -100},  {50, 0},
                                             {51, 100},   {99, 4900}, {100, 10000}};
     for (const auto& [pan, hundredths] : pans) {
         DX7Sound::SetSlotPan(3, pan);

@@ -1,14 +1,16 @@
+#include "audio/SystemSound.h"
+
 #include "WaveFixtures.h"
 #include "audio/AudioOutput.h"
 #include "audio/OfflineDevice.h"
-#include "audio/SystemSound.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
-qint64 FrameOf(double moment) { return std::llround((moment + Mixer::OutputLatency) * 44100 / 1000.0); }
+qint64 FrameOf(double moment) {
+    return std::llround((moment + Mixer::OutputLatency) * 44100 / 1000.0);
+}
 
 class SystemSoundTest : public ::testing::Test {
 protected:
@@ -18,7 +20,9 @@ protected:
     }
     void TearDown() override { AudioOutput::Reset(); }
 
-    float Left(const std::vector<float>& out, qint64 frame) { return out[static_cast<std::size_t>(2 * frame)]; }
+    float Left(const std::vector<float>& out, qint64 frame) {
+        return out[static_cast<std::size_t>(2 * frame)];
+    }
 
     WaveFixtures fixtures;
     std::shared_ptr<OfflineDevice> device;

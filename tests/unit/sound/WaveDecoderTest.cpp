@@ -1,14 +1,13 @@
-#include "WaveFixtures.h"
 #include "audio/WaveDecoder.h"
 
-#include <QFile>
+#include "WaveFixtures.h"
 
+#include <QFile>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <sndfile.h>
 #include <sys/stat.h>
-
-#include <cmath>
-#include <numbers>
 
 namespace {
 constexpr int DeviceRate = 44100;
@@ -44,9 +43,9 @@ TEST(WaveDecoderTest, EveryOddFormatDecodesToStereoAtTheDeviceRate) {
     WaveFixtures fixtures;
     for (const Case& c : cases) {
         const long frames = c.rate / 5;
-        const QString path =
-            fixtures.Write(QString(c.name) + ".wav", c.format, c.channels, c.rate, frames,
-                           [&c](long frame, int channel) { return Tone(static_cast<double>(frame) / c.rate, channel); });
+        const QString path = fixtures.Write(
+            QString(c.name) + ".wav", c.format, c.channels, c.rate, frames,
+            [&c](long frame, int channel) { return Tone(static_cast<double>(frame) / c.rate, channel); });
         ASSERT_FALSE(path.isEmpty()) << c.name;
 
         const std::shared_ptr<const Sample> sample = DecodeWave(path, DeviceRate);
@@ -113,8 +112,8 @@ TEST(WaveDecoderTest, BrokenFilesFailCleanly) {
 
 TEST(WaveDecoderTest, AMinuteLongFileIsStillTaken) {
     WaveFixtures fixtures;
-    const QString path =
-        fixtures.Write("minute.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 8000, 8000 * 60, [](long, int) { return 0.1; });
+    const QString path = fixtures.Write("minute.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 8000, 8000 * 60,
+                                        [](long, int) { return 0.1; });
     const std::shared_ptr<const Sample> sample = DecodeWave(path, 8000);
     ASSERT_TRUE(sample);
     EXPECT_EQ(sample->FrameCount(), 8000 * 60);

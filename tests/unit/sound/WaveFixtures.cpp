@@ -2,9 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <sndfile.h>
-
 #include <vector>
 
 namespace {
@@ -17,7 +15,9 @@ QString ScratchTemplate() {
 
 WaveFixtures::WaveFixtures() : dir_(ScratchTemplate()) {}
 
-QString WaveFixtures::Path(const QString& name) const { return dir_.filePath(name); }
+QString WaveFixtures::Path(const QString& name) const {
+    return dir_.filePath(name);
+}
 
 QString WaveFixtures::Write(const QString& name, int format, int channels, int rate, long frames,
                             const std::function<double(long, int)>& value) {
@@ -40,7 +40,8 @@ QString WaveFixtures::Write(const QString& name, int format, int channels, int r
 }
 
 QString WaveFixtures::Constant(const QString& name, double level, long frames) {
-    return Write(name, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, frames, [level](long, int) { return level; });
+    return Write(name, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, frames,
+                 [level](long, int) { return level; });
 }
 
 QString WaveFixtures::Raw(const QString& name, const QByteArray& bytes) {

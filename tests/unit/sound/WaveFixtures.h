@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QTemporaryDir>
-
 #include <functional>
 
 // A scratch folder of wave files that the tests write themselves.
