@@ -3,6 +3,7 @@
 #include "App.h"
 #include "ComboText.h"
 #include "Commands.h"
+#include "IniFile.h"
 #include "Program.h"
 #include "frmMetronom.h"
 
@@ -30,9 +31,7 @@ frmMetronom* MainForm() {
 void InitAppPaths() {
     using namespace Commands;
     AppTitle = QStringLiteral("Tiktavo Sonteva");
-    const QString program = GetLongName(AppPath + AppExeName + QStringLiteral(".exe"));
-    if (program.size() >= 3)
-        IniFile = program.left(program.size() - 3) + QStringLiteral("ini");
+    SetIniFile();
     SoundDir = AppPath + QStringLiteral("Sounds/");
     if (FileExists(SoundDir + QStringLiteral("Klack.wav")) == FlagFalse) {
         QString title;

@@ -3,43 +3,18 @@
 #include "AppModul.h"
 #include "Artwork.h"
 #include "Commands.h"
+#include "ControlLook.h"
 #include "DX7Sound.h"
 #include "PropertyBag.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace Sonteva {
 
 namespace {
-// Fonts are set in pixels (points x 96 / 72) so that the layout does not depend on the
-// screen's resolution. Liberation Sans has the metrics of Arial and stands in for the
-// dialog font too.
-QFont PixelFont(double points, bool bold = false) {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(static_cast<int>(std::lround(points * 96 / 72)));
-    font.setBold(bold);
-    return font;
-}
-
-void SetTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
-
-void SetBackground(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    palette.setColor(QPalette::Base, color);
-    palette.setColor(QPalette::Button, color);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
 // A transparent label: its text at the top, aligned as given.
 QLabel* MakeLabel(QWidget* parent, QRect geometry, const QString& caption, Qt::Alignment alignment,
                   const QColor& color, const QFont& font) {
@@ -81,6 +56,22 @@ PropertyBag FaderDesign(int max, int value, bool tickMarks) {
 }
 
 const QColor DarkRed(192, 0, 0);
+
+// The presets that set sounds, accents and cells; the counting presets change none of them.
+struct Preset {
+    const char* name;
+    const char* click;
+    const char* accent1;
+    const char* accent2;
+    bool accents;
+    std::vector<int> row1; // cells switched on, from 0
+    std::vector<int> row2;
+};
+const Preset Presets[] = {
+    {"Normal", "Klack", "Bassdrum", "Snare", false, {}, {}},
+    {"Kick", "HiHat", "Bassdrum", "HandClaps", true, {0, 4}, {}},
+    {"Rhythmus", "HiHat", "Bassdrum", "Snare", true, {0, 4}, {2, 6}},
+};
 const QString Counting[] = {QStringLiteral("Tikta"), QStringLiteral("Englisch"), QStringLiteral("Computer")};
 } // namespace
 
@@ -465,33 +456,21 @@ void frmMetronom::cboPresetsClick() {
         SnareCells[i] = FlagFalse;
     }
     const QString preset = cboPresets->currentText();
-    if (preset == QStringLiteral("Normal")) {
-        Combo1->setEditText(QStringLiteral("Klack"));
-        Combo2->setEditText(QStringLiteral("Bassdrum"));
-        Combo3->setEditText(QStringLiteral("Snare"));
-        chkAccent->setChecked(false);
-    } else if (preset == QStringLiteral("Kick")) {
-        Combo1->setEditText(QStringLiteral("HiHat"));
-        Combo2->setEditText(QStringLiteral("Bassdrum"));
-        Combo3->setEditText(QStringLiteral("HandClaps"));
-        chkAccent->setChecked(true);
-        imgBeat[0]->SetPicture(imgBeatOn[0]->Picture());
-        imgBeat[4]->SetPicture(imgBeatOn[4]->Picture());
-        BeatCells[0] = FlagTrue;
-        BeatCells[4] = FlagTrue;
-    } else if (preset == QStringLiteral("Rhythmus")) {
-        Combo1->setEditText(QStringLiteral("HiHat"));
-        Combo2->setEditText(QStringLiteral("Bassdrum"));
-        Combo3->setEditText(QStringLiteral("Snare"));
-        chkAccent->setChecked(true);
-        imgBeat[0]->SetPicture(imgBeatOn[0]->Picture());
-        imgSnare[2]->SetPicture(imgBeatOn[2]->Picture());
-        imgBeat[4]->SetPicture(imgBeatOn[4]->Picture());
-        imgSnare[6]->SetPicture(imgBeatOn[6]->Picture());
-        BeatCells[0] = FlagTrue;
-        SnareCells[2] = FlagTrue;
-        BeatCells[4] = FlagTrue;
-        SnareCells[6] = FlagTrue;
+    for (const Preset& p : Presets) {
+        if (preset != QLatin1String(p.name))
+            continue;
+        Combo1->setEditText(QString::fromLatin1(p.click));
+        Combo2->setEditText(QString::fromLatin1(p.accent1));
+        Combo3->setEditText(QString::fromLatin1(p.accent2));
+        chkAccent->setChecked(p.accents);
+        for (int i : p.row1)
+            imgBeat[i]->SetPicture(imgBeatOn[i]->Picture());
+        for (int i : p.row2)
+            imgSnare[i]->SetPicture(imgBeatOn[i]->Picture());
+        for (int i : p.row1)
+            BeatCells[i] = FlagTrue;
+        for (int i : p.row2)
+            SnareCells[i] = FlagTrue;
     }
 }
 

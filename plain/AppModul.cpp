@@ -3,6 +3,7 @@
 #include "App.h"
 #include "ComboText.h"
 #include "Commands.h"
+#include "IniFile.h"
 #include "Program.h"
 #include "audio/AudioOutput.h"
 #include "audio/SystemSound.h"
@@ -25,9 +26,7 @@ frmMetronom* MainForm() {
 void InitAppPaths() {
     using namespace Commands;
     AppTitle = QStringLiteral("Tiktavo Metronom");
-    const QString program = GetLongName(AppPath + AppExeName + QStringLiteral(".exe"));
-    if (program.size() >= 3)
-        IniFile = program.left(program.size() - 3) + QStringLiteral("ini");
+    SetIniFile();
     SoundDir = AppPath + QStringLiteral("Sounds");
     AddBackslash(SoundDir);
 }

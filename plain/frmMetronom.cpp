@@ -3,6 +3,7 @@
 #include "AppModul.h"
 #include "Artwork.h"
 #include "Commands.h"
+#include "ControlLook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,23 +11,9 @@
 namespace Metronome {
 
 namespace {
-// Fonts in pixels (points x 96 / 72); Liberation Sans has the metrics of Arial.
-QFont PixelFont(double points, bool bold = false) {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(static_cast<int>(std::lround(points * 96 / 72)));
-    font.setBold(bold);
-    return font;
-}
-
 void SetColors(QWidget* widget, const QColor& background, const QColor& text) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::Base, background);
-    palette.setColor(QPalette::Button, background);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::ButtonText, text);
-    widget->setPalette(palette);
+    SetBackground(widget, background);
+    SetTextColor(widget, text);
 }
 
 void SetUpTapLabel(QLabel* label, QRect geometry, const QString& caption, Qt::Alignment alignment, double points) {
@@ -34,9 +21,7 @@ void SetUpTapLabel(QLabel* label, QRect geometry, const QString& caption, Qt::Al
     label->setText(caption);
     label->setAlignment(alignment | Qt::AlignTop);
     label->setFont(PixelFont(points, true));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 64));
-    label->setPalette(palette);
+    SetTextColor(label, QColor(0, 0, 64));
     label->hide();
 }
 
@@ -133,8 +118,7 @@ void frmMetronom::Layout() {
 }
 
 void frmMetronom::FirstRun() {
-    SetColors(this, Qt::black, Qt::white);
-    setAutoFillBackground(true);
+    SetBackground(this, Qt::black);
     SetUpPendulum();
     PrintTempo(WeightTempo());
     PrintSliderTop();

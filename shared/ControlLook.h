@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+// Fonts are set in pixels (points x 96 / 72) so that the layout does not depend on the
+// screen's resolution. Liberation Sans has the metrics of Arial and stands in for the dialog
+// font too.
+QFont PixelFont(double points, bool bold = false);
+
+// The colour of a control's text, whatever kind of control it is.
+void SetTextColor(QWidget* widget, const QColor& color);
+// The colour a control fills its background with.
+void SetBackground(QWidget* widget, const QColor& color);
