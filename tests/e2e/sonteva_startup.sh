@@ -46,4 +46,11 @@ sleep 1
 size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
 [ "$size" = 790x509 ] || fail "the window was resized to $size"
 screenshot "$E2E_ARTIFACTS/sonteva.png" "$window"
+
+# Closing the window while the metronome runs ends the program at once.
+click_in_window "$window" 668 463
+sleep 2
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+wait_for_exit "$first" 5 || fail "closing the running window did not end Sonteva"
+wait "$first" || fail "Sonteva ended with an error when closed while running"
 e2e_log "passed"
