@@ -16,6 +16,9 @@
 namespace {
 constexpr double Pi = 3.14159265358979;
 constexpr int WeightSize = 32;
+// Milliseconds between frames without a crossing. The beat's timing does not depend on it;
+// the picture needs no more than the screen shows.
+constexpr double FrameWait = 4;
 
 // Whole pixels for rectangle copies and widget positions: nearest, halves to even.
 int N32(double x) { return static_cast<int>(std::nearbyint(x)); }
@@ -234,9 +237,6 @@ void MetronomeForm::RunBeat() {
     DrawWeightOnPicMet();
     PicMet->Refresh();
 
-    // Each position is paired with the moment its phase stands for, so that the
-    // interpolated crossing is exact however long the frame took to draw and to let events run.
-    double phaseTime = lastFrameTime;
     double previousPosition = std::sin(SwingPhase * SwingFactor);
     double previousTimeSinceBeat = 0;
     const double presentEvery = 1000.0 / std::max(30.0, screen() ? screen()->refreshRate() : 60.0);
@@ -248,8 +248,11 @@ void MetronomeForm::RunBeat() {
         if (Sign(position) != previousSign) {
             crossings = std::min(crossings + 1, 3);
             previousSign = Sign(position);
-            const double timeSinceBeat = phaseTime - lastBeatTime;
-            lastBeatTime = phaseTime;
+            // Each position is paired with the moment its phase stands for, the frame time,
+            // so the interpolated crossing is exact however long the frame took to draw and
+            // to let events run.
+            const double timeSinceBeat = lastFrameTime - lastBeatTime;
+            lastBeatTime = lastFrameTime;
             if (timeSinceBeat != 0) {
                 const double slope = position == previousPosition ? 0
                                                                   : (timeSinceBeat - previousTimeSinceBeat) /
@@ -263,11 +266,11 @@ void MetronomeForm::RunBeat() {
                     Beat(interval, lastBeatTime);
             }
         } else {
-            previousTimeSinceBeat = phaseTime - lastBeatTime;
+            previousTimeSinceBeat = lastFrameTime - lastBeatTime;
             previousPosition = position;
             // The wait lets events run: a STOP handled there ends the loop at once, before
             // this frame draws over the pendulum put at rest.
-            clock.WaitUntil(clock.Now() + 4);
+            clock.WaitUntil(clock.Now() + FrameWait);
             if (Stopped != FlagFalse)
                 return;
             ShowMeasuredTempo();
@@ -289,7 +292,6 @@ void MetronomeForm::RunBeat() {
         const double now = clock.Now();
         const double elapsed = now - lastFrameTime;
         lastFrameTime = now;
-        phaseTime = now;
         SwingPhase += PhaseRate * elapsed;
         if (SwingPhase > 2 * Pi)
             SwingPhase -= 2 * Pi;
