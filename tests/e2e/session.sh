@@ -312,3 +312,14 @@ holds() {
 
 # The time in milliseconds since the epoch.
 now_ms() { date +%s%3N; }
+
+# Prints how many intervals between the clicks of a recording differ from NOMINAL by more
+# than TOLERANCE milliseconds. A loaded machine can make the sound server itself stall for
+# a moment, which shows as one long and one short interval: tests allow a few of those, the
+# benchmarks measure them.
+count_off_beats() {
+  local analyser=$1 file=$2 nominal=$3 tolerance=$4
+  "$analyser" --machine --list "$file" | awk -F'[= ]' -v n="$nominal" -v t="$tolerance" '
+    /^onset=/ { if (seen && ($2 - last - n > t || n - ($2 - last) > t)) off++; last = $2; seen = 1 }
+    END { print off + 0 }'
+}
