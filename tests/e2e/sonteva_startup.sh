@@ -21,8 +21,13 @@ screenshot "$E2E_ARTIFACTS/missing-klack.png" "$box"
 if xdotool search --onlyvisible --name "Preview Version" >/dev/null 2>&1; then
   fail "the main window opened although Klack.wav is missing"
 fi
-xdotool key --window "$box" Return
-wait_for_exit "$lonely" 10 || fail "Sonteva did not end after the message was closed"
+# The box may still be settling when it is first found: press OK until the program ends.
+for _ in $(seq 10); do
+  box=$(wait_for_window "^Tiktavo Sonteva$" 5) || break
+  xdotool key --window "$box" Return 2>/dev/null || true
+  wait_for_exit "$lonely" 1 2>/dev/null && break
+done
+wait_for_exit "$lonely" 5 || fail "Sonteva did not end after the message was closed"
 
 # The real program, then a second start beside it.
 start_program "$program_dir/Sonteva" --some argument
