@@ -4,6 +4,7 @@
 // Needs a PulseAudio server whose default sink is the one the monitor listens to.
 
 #include "Clock.h"
+#include "Recorder.h"
 #include "audio/AudioOutput.h"
 #include "audio/DirectX7.h"
 
@@ -11,21 +12,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <numbers>
 #include <numeric>
 #include <random>
 #include <sndfile.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 constexpr double Interval = 500.0;
@@ -56,106 +50,6 @@ QString WriteClick(const QString& path, int rate) {
     sf_close(file);
     return path;
 }
-
-// Records the monitor through parec and ties the recording to the platform clock. The sink's
-// sample clock need not run at exactly its nominal rate, so the milliseconds per frame are
-// fitted to the arrival times of the data; data that arrives at time t with n frames received
-// so far began no later than t - n * period, and the smallest such bound is the clock time of
-// the recording's first frame.
-class Recorder {
-public:
-    Recorder(const QString& source, int rate) : rate_(rate) {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        const QByteArray device = ("--device=" + source).toLocal8Bit();
-        const QByteArray rateArgument = "--rate=" + QByteArray::number(rate);
-        const char* arguments[] = {"parec",
-                                   device.constData(),
-                                   "--raw",
-                                   "--format=float32le",
-                                   "--channels=1",
-                                   rateArgument.constData(),
-                                   "--latency-msec=2",
-                                   nullptr};
-        if (posix_spawnp(&pid_, "parec", &actions, nullptr, const_cast<char**>(arguments), environ) != 0)
-            pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeEnds[1]);
-        reader_ = std::thread([this, fd = pipeEnds[0]] { Read(fd); });
-    }
-
-    void Stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGINT);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (reader_.joinable())
-            reader_.join();
-    }
-
-    bool Started() const { return pid_ > 0; }
-    // Clock time of recorded frame `frame`.
-    double TimeOf(double frame) const { return origin_ + period_ * frame; }
-    double Period() const { return period_; }
-    const std::vector<float>& Samples() const { return samples_; }
-
-private:
-    void Read(int fd) {
-        std::vector<char> bytes;
-        char chunk[4096];
-        for (;;) {
-            const ssize_t got = read(fd, chunk, sizeof chunk);
-            if (got <= 0)
-                break;
-            arrivals_.push_back(Now());
-            bytes.insert(bytes.end(), chunk, chunk + got);
-            received_.push_back(static_cast<double>(bytes.size() / sizeof(float)));
-        }
-        close(fd);
-        FitClock();
-        samples_.resize(bytes.size() / sizeof(float));
-        std::copy_n(bytes.data(), samples_.size() * sizeof(float), reinterpret_cast<char*>(samples_.data()));
-    }
-
-    void FitClock() {
-        // The first second holds parec's own start-up; leave it out.
-        std::size_t from = 0;
-        while (from < arrivals_.size() && arrivals_[from] < arrivals_.front() + 1000)
-            ++from;
-        const std::size_t count = arrivals_.size() - from;
-        if (count < 2)
-            return;
-        double meanFrames = 0;
-        double meanTime = 0;
-        for (std::size_t i = from; i < arrivals_.size(); ++i) {
-            meanFrames += received_[i] / static_cast<double>(count);
-            meanTime += arrivals_[i] / static_cast<double>(count);
-        }
-        double covariance = 0;
-        double variance = 0;
-        for (std::size_t i = from; i < arrivals_.size(); ++i) {
-            covariance += (received_[i] - meanFrames) * (arrivals_[i] - meanTime);
-            variance += (received_[i] - meanFrames) * (received_[i] - meanFrames);
-        }
-        period_ = covariance / variance;
-        for (std::size_t i = from; i < arrivals_.size(); ++i)
-            origin_ = std::min(origin_, arrivals_[i] - received_[i] * period_);
-    }
-
-    int rate_;
-    pid_t pid_ = 0;
-    std::thread reader_;
-    std::vector<double> arrivals_;
-    std::vector<double> received_;
-    double period_ = 0;
-    double origin_ = std::numeric_limits<double>::infinity();
-    std::vector<float> samples_;
-};
 
 std::vector<qint64> Onsets(const std::vector<float>& samples, int rate) {
     std::vector<qint64> onsets;
@@ -198,16 +92,6 @@ double MaxDeviation(const std::vector<double>& intervals) {
     return worst;
 }
 
-void WriteRecording(const QString& path, const std::vector<float>& samples, int rate) {
-    SF_INFO info{};
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    info.channels = 1;
-    info.samplerate = rate;
-    if (SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info)) {
-        sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-        sf_close(file);
-    }
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -260,7 +144,7 @@ int main(int argc, char** argv) {
     SleepUntil(Now() + 1000);
     recorder.Stop();
     if (!recordingPath.isEmpty())
-        WriteRecording(recordingPath, recorder.Samples(), rate);
+        recorder.Save(recordingPath);
 
     const std::vector<qint64> onsets = Onsets(recorder.Samples(), rate);
     std::printf(
