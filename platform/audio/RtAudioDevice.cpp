@@ -6,7 +6,9 @@
 #include <algorithm>
 
 namespace {
-constexpr unsigned FramesPerCallback = 512;
+// About 23 ms at 44.1 kHz: half the wake-ups of 512 frames, still well inside the fixed
+// output latency, so a beat requested a few milliseconds late is still placed exactly.
+constexpr unsigned FramesPerCallback = 1024;
 
 int Render(void* output, void*, unsigned frames, double, RtAudioStreamStatus, void* mixer) {
     static_cast<Mixer*>(mixer)->RenderLive(static_cast<float*>(output), static_cast<int>(frames),

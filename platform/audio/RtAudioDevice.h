@@ -7,7 +7,7 @@
 class RtAudio;
 
 // The default output of the first sound system that has one: PulseAudio, then ALSA, then
-// JACK. Stereo float frames at the device's own rate, 512 frames per callback.
+// JACK. Stereo float frames at the device's own rate, 1024 frames per callback.
 class RtAudioDevice : public AudioDevice {
 public:
     // UI thread only. Opens and starts the stream; nullptr when there is no device to play on.
