@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "Events.h"
 #include "Program.h"
+#include "audio/Mixer.h"
 
 #include <QCloseEvent>
 #include <QLocale>
@@ -219,6 +220,7 @@ void MetronomeForm::RunBeat() {
     int crossings = 0;
     double lastBeatTime = clock.Now();
     double lastFrameTime = clock.Now();
+    const double runStart = lastFrameTime;
     ResetMeasuredTempo();
 
     PicSlider->hide();
@@ -276,11 +278,15 @@ void MetronomeForm::RunBeat() {
             ShowMeasuredTempo();
         }
 
-        PendEndX = position * PendAmplitude + PivotX;
+        // The picture shows the pendulum where it was one output latency ago, so that it
+        // passes the vertical just as its beat sounds; until then it stands upright.
+        const double shownSince = lastFrameTime - runStart - Mixer::OutputLatency;
+        const double shown = shownSince < 0 ? 0 : std::sin((SwingPhase - PhaseRate * Mixer::OutputLatency) * SwingFactor);
+        PendEndX = shown * PendAmplitude + PivotX;
         PendEndY = PivotY - std::sqrt(PendLength * PendLength - (PendEndX - PivotX) * (PendEndX - PivotX));
         BitBlt(picture, N32(SliderLeft), N32(SliderTop), WeightSize, WeightSize, PicSwingBack->hDC(), 0, 0, SRCCOPY);
         changed |= weightSquare();
-        const double centreX = position * WeightAmplitude + PivotX;
+        const double centreX = shown * WeightAmplitude + PivotX;
         SliderLeft = centreX - PicSlider->width() / 2.0;
         const double centreY = PivotY - std::sqrt(WeightRadius * WeightRadius - (centreX - PivotX) * (centreX - PivotX));
         SliderTop = centreY - PicSlider->height() / 2.0;

@@ -1,5 +1,7 @@
 #include "SontevaFixture.h"
 
+#include "audio/Mixer.h"
+
 #include <QTest>
 
 #include <cmath>
@@ -254,4 +256,28 @@ TEST_F(BeatLoop, ClosingTheWindowWhileRunningEndsTheProgramAndTheLoop) {
     PressStartStop();
     EXPECT_EQ(programEnds, 1);
     EXPECT_EQ(form->Stopped, FlagTrue);
+}
+
+TEST_F(BeatLoop, ThePendulumIsShownUprightWhenItsBeatSounds) {
+    // The picture runs one output latency behind the beat moments, as the sound does.
+    const double start = clock.Now();
+    const double firstBeat = start + Interval(131);
+    std::vector<std::pair<double, double>> endX; // clock time, pendulum's free end
+    clock.OnWait = [&](double now) {
+        endX.emplace_back(now, form->PendEndX);
+        if (now > firstBeat + 200)
+            PressStartStop();
+    };
+    PressStartStop();
+    auto shownAt = [&](double moment) {
+        auto nearest = std::min_element(endX.begin(), endX.end(), [&](const auto& a, const auto& b) {
+            return std::fabs(a.first - moment) < std::fabs(b.first - moment);
+        });
+        return nearest->second;
+    };
+    EXPECT_DOUBLE_EQ(shownAt(start + 20), 154) << "upright until the latency has passed";
+    // Within two frames of 4 ms (under 1 px per ms near the vertical at this tempo).
+    EXPECT_NEAR(shownAt(firstBeat + Mixer::OutputLatency), 154, 10) << "at the vertical as the beat sounds";
+    EXPECT_GT(std::fabs(shownAt(firstBeat) - 154), 20) << "not yet at the vertical at the beat's moment";
+    EXPECT_GT(std::fabs(shownAt(start + Interval(131) / 2 + Mixer::OutputLatency) - 154), 140) << "full swing";
 }
