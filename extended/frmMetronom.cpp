@@ -76,11 +76,10 @@ const QString Counting[] = {QStringLiteral("Tikta"), QStringLiteral("Englisch"),
 } // namespace
 
 frmMetronom::frmMetronom()
-    : MetronomeForm(QSize(790, 509), 296), Picture1(new Surface(this)), Label5(nullptr), Label4(nullptr),
-      Label8(nullptr), lblTempo(nullptr), picBPM(new Surface(this)), lblBPM(nullptr), Fader1(new Fader(this)),
-      lblBt(nullptr), lblBeats(nullptr), Fader2(new Fader(this)), chkAccent(new QCheckBox(this)), Label7(nullptr),
-      cboPresets(new QComboBox(this)), shpBeat(new QFrame(this)), Label6(nullptr), Label9(nullptr),
-      Combo2(new QComboBox(this)), Combo3(new QComboBox(this)), picBeat(new Surface(this)), lblBeat(nullptr) {
+    : MetronomeForm(QSize(790, 509), 296), Picture1(new Surface(this)), picBPM(new Surface(this)),
+      Fader1(new Fader(this)), Fader2(new Fader(this)), chkAccent(new QCheckBox(this)),
+      cboPresets(new QComboBox(this)), shpBeat(new QFrame(this)), Combo2(new QComboBox(this)),
+      Combo3(new QComboBox(this)), picBeat(new Surface(this)) {
     stayOnTopFocusesDummy_ = true;
     Layout();
 
