@@ -226,6 +226,22 @@ TEST(MixerTest, AReleasedVoiceEndsWhereTheNextVoiceBegins) {
     EXPECT_FLOAT_EQ(Left(out, next), 0.125f);
 }
 
+TEST(MixerTest, AReleasedVoiceStillWaitingSoundsWithTheVoicesOfItsFrame) {
+    // A beat's click whose buffer is released before the click has begun (the slot was
+    // loaded again) still sounds together with the accent that starts on the same frame.
+    OfflineDevice device(44100);
+    Mixer& mixer = device.Voices();
+    const quint64 click = mixer.NewGroup();
+    mixer.Play(Level(0.25f, 5000), 0, 0, 100, click);
+    mixer.Release(click);
+    mixer.Play(Level(0.125f, 5000), 0, 0, 100, mixer.NewGroup());
+    const std::vector<float> out = device.Render(20000);
+    const qint64 start = Frames(100 + Mixer::OutputLatency, 44100);
+    EXPECT_FLOAT_EQ(Left(out, start - 1), 0.0f);
+    EXPECT_FLOAT_EQ(Left(out, start), 0.375f);
+    EXPECT_FLOAT_EQ(Left(out, start + 4999), 0.375f);
+}
+
 TEST(MixerTest, LevelsChangeASoundingVoice) {
     OfflineDevice device(44100);
     Mixer& mixer = device.Voices();
