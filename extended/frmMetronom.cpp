@@ -279,7 +279,6 @@ void frmMetronom::FirstRun() {
 
     SetUpPendulum();
     ShowTempo(static_cast<int>(std::nearbyint(WeightTempo())));
-    PrintSliderTop();
     ShowPendulumAtRest();
 }
 
@@ -411,23 +410,17 @@ void frmMetronom::cmdTempoClick(int index) {
     int tempo = Tempo + Steps[index];
     if (index == 3 && tempo == 11)
         tempo = 10;
-    tempo = std::clamp(tempo, 1, 250);
+    SetTempo(std::clamp(tempo, 1, 250));
+    dummy->setFocus();
+}
+
+void frmMetronom::Fader1Scrolling() { SetTempo(Fader1->Value() + 1); }
+
+void frmMetronom::SetTempo(int tempo) {
     if (Stopped == FlagTrue)
         SetTempoAtRest(tempo);
     else
         ShowTempo(tempo);
-    dummy->setFocus();
-}
-
-void frmMetronom::Fader1Scrolling() {
-    const int tempo = Fader1->Value() + 1;
-    if (Stopped == FlagTrue) {
-        SetTempoAtRest(tempo);
-    } else {
-        Tempo = static_cast<qint16>(tempo);
-        lblBPM->setText(QString::number(Tempo));
-        lblTempo->setText(Tempowort(Tempo));
-    }
 }
 
 void frmMetronom::Fader2Scrolling() {

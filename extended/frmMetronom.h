@@ -79,6 +79,9 @@ private:
     // At rest the weight carries the beat rate, so a tempo set there moves the weight too:
     // the display and the beat then always agree.
     void SetTempoAtRest(int tempo);
+    // A tempo from the buttons or the fader: at rest it moves the weight, while running it
+    // is only shown until the next measured tempo.
+    void SetTempo(int tempo);
 
     qint16 measuredTempo_ = 0;
 };

@@ -125,16 +125,16 @@ void frmMetronom::FirstRun() {
     SetBackground(this, Qt::black);
     SetUpPendulum();
     PrintTempo(WeightTempo());
-    PrintSliderTop();
     ShowPendulumAtRest();
 }
 
 void frmMetronom::PrintTempo(double tempo) {
     // The running loop shows the tempo on every frame; printing the same digits again
     // would only cost a repaint.
-    if (ThreeDigits(tempo) == printedTempo_ && Stopped != FlagTrue)
+    const QString digits = ThreeDigits(tempo);
+    if (digits == printedTempo_ && Stopped != FlagTrue)
         return;
-    printedTempo_ = ThreeDigits(tempo);
+    printedTempo_ = digits;
     picBPM->Cls();
     picBPM->Print(printedTempo_);
     picBPM->Refresh();

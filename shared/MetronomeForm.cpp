@@ -61,14 +61,11 @@ void MetronomeForm::SetUpPendulum() {
 
     SliderLeft = PivotX - PicSlider->width() / 2.0;
     SliderTop = 131;
-    WeightRadius = PivotY - (SliderTop + PicSlider->height() / 2.0);
-    WeightAmplitude = std::sin(MaxAngle) * WeightRadius;
+    FollowWeight();
     PicSlider->move(N32(SliderLeft), N32(SliderTop));
-    PicSlider->Refresh();
 
     BpmPerPixel = 0.9166;
     BpmOffset = -0.05;
-    PhaseRate = SliderTop / 750000;
 }
 
 void MetronomeForm::ShowPendulumAtRest() {
@@ -100,10 +97,9 @@ void MetronomeForm::FollowWeight() {
 }
 
 void MetronomeForm::GetSldrTop(double BPM) {
-    for (int tempo = LowestTempo; tempo <= HighestTempo; ++tempo) {
-        if (BPM == tempo)
-            SliderTop = std::nearbyint(tempo * 12.0 / 11.0);
-    }
+    // One row for every whole tempo of the scale: the top is tempo x 12 / 11, rounded.
+    if (BPM >= LowestTempo && BPM <= HighestTempo && BPM == std::floor(BPM))
+        SliderTop = std::nearbyint(BPM * 12 / 11);
     PicSlider->move(PicSlider->x(), N32(SliderTop));
     FollowWeight();
 }
@@ -126,7 +122,6 @@ void MetronomeForm::SliderMouseMove(int button, int, double, double y) {
         return;
     SliderTop = candidate;
     PicSlider->move(PicSlider->x(), N32(SliderTop));
-    PicSlider->Refresh();
     ShowWeightTempo();
     PrintSliderTop();
     FollowWeight();
