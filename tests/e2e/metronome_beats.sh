@@ -25,14 +25,7 @@ sleep 16
 click_in_window "$window" 106 452
 sleep 0.5
 stop_recording
-read_onsets "$onsets" "$E2E_ARTIFACTS/tempo120.wav"
-holds 'count >= 38 && count <= 42' count="${ONSETS[count]}" || fail "expected about 40 beats, got ${ONSETS[count]}"
-# Precision is the benchmark's business; here no beat may be lost or doubled, and all but a
-# stall of the sound server must land within 1 ms.
-off=$(count_off_beats "$onsets" "$E2E_ARTIFACTS/tempo120.wav" 499.7 1)
-holds 'mean > 499.3 && mean < 499.9 && min > 400 && max < 600 && off <= 2' \
-  mean="${ONSETS[mean]}" min="${ONSETS[min]}" max="${ONSETS[max]}" off="$off" ||
-  fail "the beats are not every 499.617 ms ($off intervals off by more than 1 ms)"
+expect_steady_beats "$onsets" "$E2E_ARTIFACTS/tempo120.wav" 499.617 38 42
 # The press alone started nothing: the first beat follows the release.
 holds 'first > 1400' first="${ONSETS[first]}" || fail "a beat sounded before the button was released"
 e2e_log "passed"

@@ -313,13 +313,19 @@ holds() {
 # The time in milliseconds since the epoch.
 now_ms() { date +%s%3N; }
 
-# Prints how many intervals between the clicks of a recording differ from NOMINAL by more
-# than TOLERANCE milliseconds. A loaded machine can make the sound server itself stall for
-# a moment, which shows as one long and one short interval: tests allow a few of those, the
-# benchmarks measure them.
-count_off_beats() {
-  local analyser=$1 file=$2 nominal=$3 tolerance=$4
-  "$analyser" --machine --list "$file" | awk -F'[= ]' -v n="$nominal" -v t="$tolerance" '
-    /^onset=/ { if (seen && ($2 - last - n > t || n - ($2 - last) > t)) off++; last = $2; seen = 1 }
-    END { print off + 0 }'
+# Fails unless the recording holds MIN_COUNT to MAX_COUNT beats every INTERVAL ms (the mean
+# within 0.3 ms, none lost or doubled). A loaded machine can make the sound server itself
+# stall for a moment, which shows as one long and one short interval: two intervals more than
+# 1 ms off the mean are allowed, the benchmarks measure them. Leaves the figures in ONSETS.
+expect_steady_beats() {
+  local analyser=$1 file=$2 interval=$3 min_count=$4 max_count=$5 off
+  read_onsets "$analyser" "$file"
+  off=$("$analyser" --machine --list "$file" | awk -F'[= ]' -v m="${ONSETS[mean]}" '
+    /^onset=/ { if (seen && ($2 - last - m > 1 || m - ($2 - last) > 1)) off++; last = $2; seen = 1 }
+    END { print off + 0 }')
+  holds 'count >= lo && count <= hi' count="${ONSETS[count]}" lo="$min_count" hi="$max_count" ||
+    fail "expected $min_count to $max_count beats in $(basename "$file"), got ${ONSETS[count]}"
+  holds 'mean > i - 0.3 && mean < i + 0.3 && min > 0.8 * i && max < 1.2 * i && off <= 2' i="$interval" \
+    mean="${ONSETS[mean]}" min="${ONSETS[min]}" max="${ONSETS[max]}" off="$off" ||
+    fail "the beats in $(basename "$file") are not every $interval ms ($off intervals more than 1 ms off)"
 }

@@ -26,14 +26,7 @@ sleep 25
 click_in_window "$window" 668 463
 sleep 1
 stop_recording
-read_onsets "$onsets" "$E2E_ARTIFACTS/tempo120.wav"
-holds 'count >= 58 && count <= 61' count="${ONSETS[count]}" || fail "expected about 60 beats, got ${ONSETS[count]}"
-# Precision is the benchmark's business; here no beat may be lost or doubled, and all but a
-# stall of the sound server must land within 1 ms.
-off=$(count_off_beats "$onsets" "$E2E_ARTIFACTS/tempo120.wav" 499.7 1)
-holds 'mean > 499.3 && mean < 499.9 && min > 400 && max < 600 && off <= 2' \
-  mean="${ONSETS[mean]}" min="${ONSETS[min]}" max="${ONSETS[max]}" off="$off" ||
-  fail "the beats are not every 499.617 ms ($off intervals off by more than 1 ms)"
+expect_steady_beats "$onsets" "$E2E_ARTIFACTS/tempo120.wav" 499.617 58 61
 # The first beat: one interval after the press (plus the output latency), not at the press.
 holds 'first - (pressed - began) > 400 && first - (pressed - began) < 1000' first="${ONSETS[first]}" \
   pressed="$pressed" began="$recording_began" || fail "the first beat came at ${ONSETS[first]} ms"
@@ -51,11 +44,7 @@ sleep 12
 click_in_window "$window" 668 463
 sleep 0.5
 stop_recording
-read_onsets "$onsets" "$E2E_ARTIFACTS/tempo271.wav"
-off=$(count_off_beats "$onsets" "$E2E_ARTIFACTS/tempo271.wav" 221.15 1)
-holds 'mean > 220.8 && mean < 221.4 && min > 180 && max < 260 && off <= 2' mean="${ONSETS[mean]}" \
-  min="${ONSETS[min]}" max="${ONSETS[max]}" off="$off" ||
-  fail "with the weight at its lowest the beats are not every 221.1 ms ($off intervals off by more than 1 ms)"
+expect_steady_beats "$onsets" "$E2E_ARTIFACTS/tempo271.wav" 221.114 50 56
 
 # Drag the window by its picture.
 before=$(xdotool getwindowgeometry "$window" | awk '/Position/ { print $2 }')
