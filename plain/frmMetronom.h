@@ -27,7 +27,9 @@ public:
     Image* PicRed;
 
 protected:
-    void Beat(double interval, double moment) override;
+    BeatMark DecideBeat(const Cue& cue) override;
+    void RewindBar(const BeatMark&) override {}
+    void ShowBeat(const BeatMark& mark, double interval) override;
     void ShowMeasuredTempo() override;
     void ResetMeasuredTempo() override;
     void ShowWeightTempo() override;
