@@ -22,6 +22,8 @@ constexpr int WeightSize = 32;
 // For measuring that the beats do not depend on the window: the window thread stalls this
 // many milliseconds once a second while running.
 const int StallMilliseconds = qEnvironmentVariableIntValue("METRONOME_STALL_MS");
+// Boxes the pendulum line is repainted in.
+constexpr int LinePieces = 12;
 
 // Whole pixels for rectangle copies and widget positions: nearest, halves to even.
 int N32(double x) {
@@ -232,14 +234,18 @@ void MetronomeForm::RunBeat() {
     beats_.DecideAhead(clock.Now());
 
     PicSlider->hide();
-    // What changed on the picture since it last reached the screen.
-    QRect changed;
+    // What changed on the picture since it last reached the screen: the line as a stack of
+    // narrow boxes rather than one wide one, so that a slanting line costs little to show.
+    QRegion changed;
     auto drawLine = [&] {
         PicMet->Line(Point(PivotX, PivotY), Point(PendEndX, PendEndY), LineColor);
-        changed |= QRectF(Point(PivotX, PivotY), Point(PendEndX, PendEndY))
-                       .normalized()
-                       .toAlignedRect()
-                       .adjusted(-3, -3, 3, 3);
+        for (int piece = 0; piece < LinePieces; ++piece) {
+            const double from = static_cast<double>(piece) / LinePieces;
+            const double to = static_cast<double>(piece + 1) / LinePieces;
+            const QPointF a(PivotX + (PendEndX - PivotX) * from, PivotY + (PendEndY - PivotY) * from);
+            const QPointF b(PivotX + (PendEndX - PivotX) * to, PivotY + (PendEndY - PivotY) * to);
+            changed |= QRectF(a, b).normalized().toAlignedRect().adjusted(-4, -4, 4, 4);
+        }
     };
     // Where the weight is drawn: a tempo change while running moves SliderTop, not this.
     QRect weight(N32(SliderLeft), N32(SliderTop), WeightSize, WeightSize);
@@ -291,7 +297,7 @@ void MetronomeForm::RunBeat() {
         drawLine();
         drawWeight();
         PicMet->Refresh(changed);
-        changed = QRect();
+        changed = QRegion();
 
         if (StallMilliseconds > 0 && now >= nextStall) {
             QThread::msleep(static_cast<unsigned long>(StallMilliseconds));

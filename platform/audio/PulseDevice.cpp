@@ -13,8 +13,9 @@
 
 namespace {
 constexpr int Rate = 48000;
-// Frames rendered at a time: 10 ms.
-constexpr int BlockFrames = 480;
+// Frames rendered at a time: 40 ms, 25 wake-ups a second. Beats are placed to the frame
+// whatever the block; only the processor notices the difference.
+constexpr int BlockFrames = 1920;
 // How much the server holds ahead of the speaker. Long enough that a busy machine never lets
 // it run dry; short enough that the first beat, one interval after START (218 ms at the
 // fastest), is still ahead of it.

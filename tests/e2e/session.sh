@@ -128,6 +128,8 @@ e2e_start_openbox() {
 
 e2e_window_manager_ready() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; }
 
+# Starts the sound server on the session's socket; its PID is left in E2E_PULSE_PID. Called
+# again after the server was stopped, it starts a new one on the same socket.
 e2e_start_pulseaudio() {
   local socket=$E2E_DIR/pulse.sock
   mkdir -p "$E2E_DIR/pulse-home"
@@ -137,8 +139,9 @@ e2e_start_pulseaudio() {
     --use-pid-file=no --realtime=no --high-priority=no --log-target=stderr \
     -L "module-null-sink sink_name=$E2E_SINK rate=44100 channels=2 norewinds=1" \
     -L "module-native-protocol-unix socket=$socket auth-anonymous=1" \
-    >"$E2E_DIR/pulseaudio.log" 2>&1 &
-  e2e_track $!
+    >>"$E2E_DIR/pulseaudio.log" 2>&1 &
+  E2E_PULSE_PID=$!
+  e2e_track "$E2E_PULSE_PID"
   export PULSE_SERVER=unix:$socket
   export PULSE_SINK=$E2E_SINK
   e2e_wait_until 15 pactl info || fail "PulseAudio did not start (see $E2E_DIR/pulseaudio.log)"

@@ -28,7 +28,7 @@ sleep 1
 stop_recording
 expect_steady_beats "$onsets" "$E2E_ARTIFACTS/tempo120.wav" 500 58 63
 # The first beat: one interval after the press, not at the press.
-holds 'first - (pressed - began) > 400 && first - (pressed - began) < 1000' first="${ONSETS[first]}" \
+holds 'first - (pressed - began) > 300 && first - (pressed - began) < 700' first="${ONSETS[first]}" \
   pressed="$pressed" began="$recording_began" || fail "the first beat came at ${ONSETS[first]} ms"
 screenshot "$E2E_ARTIFACTS/stopped.png" "$window"
 
