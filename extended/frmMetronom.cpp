@@ -96,6 +96,8 @@ frmMetronom::frmMetronom()
     connect(chkAccent, &QCheckBox::clicked, dummy, [this] { dummy->setFocus(); });
     connect(Combo2, &QComboBox::activated, dummy, [this] { dummy->setFocus(); });
     connect(Combo3, &QComboBox::editTextChanged, dummy, [this] { dummy->setFocus(); });
+    keysAndWheel_->AddWheelArea(picBPM);
+    keysAndWheel_->AddWheelArea(Fader1);
 
     LoadHandler();
 }
@@ -212,8 +214,10 @@ void frmMetronom::Layout() {
     Label2->hide();
     Label3->hide();
     SetUpBigButton(Tap, {556, 336, 225, 78}, QStringLiteral("T A P"));
-    Tap->setToolTip(QStringLiteral("Rechtsklick = Reset"));
+    Tap->setToolTip(QStringLiteral("Rechtsklick = Reset\nTaste T = Tap"));
+    SetDisabledTextColor(Tap, QColor(100, 100, 100));
     SetUpBigButton(Check1, {556, 424, 225, 78}, QStringLiteral("S T A R T"));
+    Check1->setToolTip(QStringLiteral("Leertaste = Start / Stop"));
 
     // Helpers beyond the right edge.
     Picture3->setGeometry(1040, 292, 83, 25);
@@ -407,12 +411,11 @@ void frmMetronom::ApplyTapAverage(double average) { SetTempoAtRest(static_cast<i
 
 void frmMetronom::cmdTempoClick(int index) {
     static constexpr int Steps[] = {-1, +1, -10, +10};
-    int tempo = Tempo + Steps[index];
-    if (index == 3 && tempo == 11)
-        tempo = 10;
-    SetTempo(std::clamp(tempo, 1, 250));
+    StepTempo(Steps[index]);
     dummy->setFocus();
 }
+
+void frmMetronom::StepTempo(int step) { SetTempo(SteppedTempo(Tempo, step)); }
 
 void frmMetronom::Fader1Scrolling() { SetTempo(Fader1->Value() + 1); }
 

@@ -201,7 +201,7 @@ TEST_F(Tempo, TempoButtonsAtRestMoveTheWeightToo) {
     };
     const Case cases[] = {
         {120, 1, 121}, {120, 0, 119}, {120, 3, 130}, {120, 2, 110},
-        {250, 1, 250}, {245, 3, 250}, {22, 0, 22},   {30, 2, 22}, // the weight's scale starts at 22
+        {250, 1, 251}, {245, 3, 255}, {22, 0, 22},   {30, 2, 22}, // the weight's scale starts at 22
     };
     for (const Case& c : cases) {
         form->GetSldrTop(c.from);
@@ -218,14 +218,14 @@ TEST_F(Tempo, TempoButtonsWhileRunningChangeOnlyTheDisplay) {
         int button;
         int expected;
     };
-    const Case cases[] = {{250, 1, 250}, {1, 0, 1}, {5, 2, 1}, {10, 2, 1}, {1, 3, 10}, {2, 3, 12}, {245, 3, 250}};
+    const Case cases[] = {{250, 1, 251}, {271, 1, 272}, {22, 0, 22}, {30, 2, 22}, {270, 3, 275}, {120, 3, 130}};
     form->Stopped = FlagFalse;
     for (const Case& c : cases) {
         form->Tempo = static_cast<qint16>(c.from);
         QTest::mouseClick(form->cmdTempo[c.button], Qt::LeftButton);
         EXPECT_EQ(form->Tempo, c.expected) << c.from << " " << c.button;
         EXPECT_EQ(form->lblBPM->text(), QString::number(c.expected));
-        EXPECT_EQ(form->Fader1->Value(), c.expected - 1);
+        EXPECT_EQ(form->Fader1->Value(), std::min(c.expected - 1, 249));
         EXPECT_DOUBLE_EQ(form->SliderTop, 131) << "the weight stays";
     }
 }
