@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QWidget>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -37,9 +38,7 @@ KeysAndWheel::KeysAndWheel(QWidget* window, CheckBoxButton* startStop, CheckBoxB
     qApp->installEventFilter(this);
 }
 
-void KeysAndWheel::AddWheelArea(QWidget* area) {
-    wheelAreas_.emplace_back(area);
-}
+void KeysAndWheel::AddWheelArea(QWidget* area) { wheelAreas_.emplace_back(area); }
 
 bool KeysAndWheel::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);

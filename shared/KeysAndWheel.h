@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QObject>
 #include <QPointer>
+
 #include <functional>
 #include <vector>
 

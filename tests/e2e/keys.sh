@@ -35,8 +35,10 @@ run_and_record() {
   read_onsets "$onsets" "$file"
 }
 
-# Fails unless nothing sounds for two seconds.
+# Fails unless nothing sounds for two seconds, from a second after STOP (a stalled sound
+# server may still be playing out what was asked for before it).
 expect_silence() {
+  sleep 1
   start_recording "$1"
   sleep 2
   stop_recording

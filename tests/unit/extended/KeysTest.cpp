@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
+
 #include <algorithm>
 #include <cmath>
 

@@ -7,7 +7,9 @@
 
 #include <QImage>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
 
