@@ -101,6 +101,8 @@ frmMetronom::frmMetronom()
     for (QComboBox* combo : {cboPresets, Combo1, Combo2, Combo3})
         connect(combo, &QComboBox::editTextChanged, this, &frmMetronom::BeatSettingsChanged);
     connect(chkAccent, &QCheckBox::toggled, this, &frmMetronom::BeatSettingsChanged);
+    keysAndWheel_->AddWheelArea(picBPM);
+    keysAndWheel_->AddWheelArea(Fader1);
 
     LoadHandler();
 }
@@ -225,8 +227,10 @@ void frmMetronom::Layout() {
     Label2->hide();
     Label3->hide();
     SetUpBigButton(Tap, {556, 336, 225, 78}, QStringLiteral("T A P"));
-    Tap->setToolTip(QStringLiteral("Rechtsklick = Reset"));
+    Tap->setToolTip(QStringLiteral("Rechtsklick = Reset\nTaste T = Tap"));
+    SetDisabledTextColor(Tap, QColor(100, 100, 100));
     SetUpBigButton(Check1, {556, 424, 225, 78}, QStringLiteral("S T A R T"));
+    Check1->setToolTip(QStringLiteral("Leertaste = Start / Stop"));
 
     // Helpers beyond the right edge.
     Picture3->setGeometry(1040, 292, 83, 25);
@@ -432,12 +436,11 @@ void frmMetronom::ApplyTapAverage(double average) {
 
 void frmMetronom::cmdTempoClick(int index) {
     static constexpr int Steps[] = {-1, +1, -10, +10};
-    int tempo = Tempo + Steps[index];
-    if (index == 3 && tempo == 11)
-        tempo = 10;
-    SetWeightTempo(std::clamp(tempo, 1, 250));
+    StepTempo(Steps[index]);
     dummy->setFocus();
 }
+
+void frmMetronom::StepTempo(int step) { SetWeightTempo(SteppedTempo(Tempo, step)); }
 
 void frmMetronom::Fader1Scrolling() {
     SetWeightTempo(Fader1->Value() + 1);

@@ -65,6 +65,7 @@ protected:
     void ShowWeightTempo() override;
     void ShowNewestTap(const QListWidgetItem* newest) override;
     void ApplyTapAverage(double average) override;
+    void StepTempo(int step) override;
 
 private:
     void Layout();

@@ -40,6 +40,7 @@ frmMetronom::frmMetronom()
     // The sound of a beat is decided ahead; a new one is heard from the next beat that can
     // still have it.
     connect(Combo1, &QComboBox::editTextChanged, this, &frmMetronom::BeatSettingsChanged);
+    keysAndWheel_->AddWheelArea(picBPM);
     Commands::SetTopmost(this, FlagTrue);
 }
 
@@ -89,11 +90,13 @@ void frmMetronom::Layout() {
     Check1->setText(QStringLiteral("START"));
     Check1->setFont(PixelFont(14.25));
     SetColors(Check1, Qt::black, QColor(255, 255, 0));
+    Check1->setToolTip(QStringLiteral("Leertaste = Start / Stop"));
     Tap->setGeometry(168, 439, 77, 26);
     Tap->setText(QStringLiteral("TAP"));
-    Tap->setToolTip(QStringLiteral("Rechtsklick = Reset"));
+    Tap->setToolTip(QStringLiteral("Rechtsklick = Reset\nTaste T = Tap"));
     Tap->setFont(PixelFont(14.25));
     SetColors(Tap, Qt::black, QColor(0, 255, 255));
+    SetDisabledTextColor(Tap, QColor(96, 96, 96));
 
     // Helpers beyond the right edge.
     Picture3->setGeometry(327, 303, 83, 25);
@@ -208,6 +211,19 @@ void frmMetronom::ApplyTapAverage(double average) {
     const double tempo = std::clamp(std::round(Round2(average)), double(LowestTempo), double(HighestTempo));
     PrintTempo(tempo);
     GetSldrTop(tempo);
+}
+
+void frmMetronom::StepTempo(int step) {
+    // At rest the weight's top is whole and shows a whole tempo of the scale.
+    SetTempo(SteppedTempo(static_cast<int>(std::nearbyint(WeightTempo())), step));
+}
+
+void frmMetronom::SetTempo(int tempo) {
+    // The weight carries the beat, at rest and while running alike.
+    GetSldrTop(tempo);
+    if (Stopped != FlagTrue)
+        measuredTempo_ = tempo;
+    PrintTempo(tempo);
 }
 
 } // namespace Metronome

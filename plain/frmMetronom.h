@@ -35,12 +35,16 @@ protected:
     void ShowWeightTempo() override;
     void ShowNewestTap(const QListWidgetItem* newest) override;
     void ApplyTapAverage(double average) override;
+    void StepTempo(int step) override;
 
 private:
     void Layout();
     void Check1MouseUp();
     // Clears the tempo display and prints the tempo with at least three digits.
     void PrintTempo(double tempo);
+    // A whole tempo of the weight's scale from the keys or the wheel: at rest the weight
+    // moves to it; while running the weight stays, as it does for a drag.
+    void SetTempo(int tempo);
 
     double measuredTempo_ = 0;
     QString printedTempo_;

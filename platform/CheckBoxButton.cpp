@@ -3,8 +3,20 @@
 #include "MouseState.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 
 CheckBoxButton::CheckBoxButton(QWidget* parent) : QPushButton(parent) {}
+
+void CheckBoxButton::Press() {
+    if (!isEnabled())
+        return;
+    const QPointF centre = QRectF(rect()).center();
+    // The press may run the beat loop until STOP, and the window may close meanwhile.
+    const QPointer<CheckBoxButton> alive(this);
+    emit MouseDown(1, 0, centre.x(), centre.y());
+    if (alive)
+        emit MouseUp(1, 0, centre.x(), centre.y());
+}
 
 void CheckBoxButton::mousePressEvent(QMouseEvent* event) {
     QPushButton::mousePressEvent(event);

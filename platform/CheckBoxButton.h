@@ -10,6 +10,10 @@ class CheckBoxButton : public QPushButton {
 public:
     explicit CheckBoxButton(QWidget* parent = nullptr);
 
+    // A press and release of the left button from code, as a key that stands for the button
+    // gives it; a disabled button takes none, as it takes no click.
+    void Press();
+
 signals:
     // Button bits 1 left, 2 right, 4 middle; shift bits 1 shift, 2 control, 4 alt.
     void MouseDown(int button, int shift, double x, double y);

@@ -12,5 +12,8 @@ QFont PixelFont(double points, bool bold = false);
 
 // The colour of a control's text, whatever kind of control it is.
 void SetTextColor(QWidget* widget, const QColor& color);
+// The colour of a control's text while it is disabled (greyed); set after SetTextColor,
+// which gives every state the same colour.
+void SetDisabledTextColor(QWidget* widget, const QColor& color);
 // The colour a control fills its background with.
 void SetBackground(QWidget* widget, const QColor& color);

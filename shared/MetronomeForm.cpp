@@ -40,10 +40,10 @@ MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
       Picture3(new Surface(this)), PicInitSlider(new Surface(this)), PicSwingSlider(new Surface(this)),
       PicSwingBack(new Surface(this)), PicSwingMask(new Surface(this)), dummy(new QPushButton(this)),
       File1(new FileListBox(this)), Text2(new QLineEdit(this)), List1(new QListWidget(this)),
-      Label1(new QLabel(this)), Label2(new QLabel(this)), Label3(new QLabel(this)),
-      Tap(new CheckBoxButton(this)), Check1(new CheckBoxButton(this)), Check2(new QCheckBox(this)),
-      Combo1(new QComboBox(this)), beats_([this](const Cue& cue) { return DecideBeat(cue); },
-                                          [this](const BeatMark& mark) { RewindBar(mark); }),
+      Label1(new QLabel(this)), Label2(new QLabel(this)), Label3(new QLabel(this)), Tap(new CheckBoxButton(this)),
+      Check1(new CheckBoxButton(this)), Check2(new QCheckBox(this)), Combo1(new QComboBox(this)),
+      keysAndWheel_(new KeysAndWheel(this, Check1, Tap, [this](int step) { StepTempo(step); })),
+      beats_([this](const Cue& cue) { return DecideBeat(cue); }, [this](const BeatMark& mark) { RewindBar(mark); }),
       silentDevice_(std::make_shared<OfflineDevice>(1000)), weightLowestTop_(weightLowestTop) {
     setFixedSize(clientSize);
     // A large sample decoded in the background is heard from the next beat that can have it.
@@ -121,6 +121,17 @@ void MetronomeForm::GetSldrTop(double BPM) {
         SliderTop = std::nearbyint(BPM * 12 / 11);
     PicSlider->move(PicSlider->x(), N32(SliderTop));
     FollowWeight();
+}
+
+int MetronomeForm::SteppedTempo(int tempo, int step) {
+    int stepped = tempo + step;
+    // Ten up from the lowest tempo lands on the tens: 1, 10, 20, 30 ...
+    if (step == 10 && stepped == 11)
+        stepped = 10;
+    // The weight's scale holds the tempo, so at its ends a step leaves the tempo where it
+    // is; and no step goes against its direction, not even from a tempo beyond the scale.
+    stepped = std::clamp(stepped, LowestTempo, HighestTempo);
+    return step > 0 ? std::max(stepped, tempo) : std::min(stepped, tempo);
 }
 
 double MetronomeForm::Round2(double& Number) {

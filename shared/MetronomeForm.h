@@ -4,6 +4,7 @@
 #include "CheckBoxButton.h"
 #include "FileListBox.h"
 #include "Flag.h"
+#include "KeysAndWheel.h"
 #include "Surface.h"
 
 #include <QCheckBox>
@@ -87,6 +88,10 @@ public:
     static constexpr int LowestTempo = 22;
     static constexpr int HighestTempo = 275;
 
+    // The tempo a tempo button or key makes of `tempo`: `step` (-10, -1, +1 or +10) added,
+    // within the weight's scale, never against the step's direction.
+    static int SteppedTempo(int tempo, int step);
+
 protected:
     // clientSize: the fixed inside of the window; weightLowestTop: the largest top a drag
     // of the weight accepts.
@@ -124,8 +129,12 @@ protected:
     virtual void ShowNewestTap(const QListWidgetItem* newest) = 0;
     // Takes the average of the tap series as the tempo.
     virtual void ApplyTapAverage(double average) = 0;
+    // Changes the tempo by `step` with the rules of the tempo buttons (keys and wheel).
+    virtual void StepTempo(int step) = 0;
     // Whether a click on the stay-on-top box hands the focus to dummy.
     bool stayOnTopFocusesDummy_ = false;
+    // The keys and the wheel; each window adds the displays the wheel acts over.
+    KeysAndWheel* keysAndWheel_;
 
     void closeEvent(QCloseEvent* event) override;
 

@@ -204,7 +204,7 @@ TEST_F(Tempo, TempoButtonsAtRestMoveTheWeightToo) {
     };
     const Case cases[] = {
         {120, 1, 121}, {120, 0, 119}, {120, 3, 130}, {120, 2, 110},
-        {250, 1, 250}, {245, 3, 250}, {22, 0, 22},   {30, 2, 22}, // the weight's scale starts at 22
+        {250, 1, 251}, {245, 3, 255}, {22, 0, 22},   {30, 2, 22}, // the weight's scale starts at 22
     };
     for (const Case& c : cases) {
         form->GetSldrTop(c.from);

@@ -1,21 +1,9 @@
-#include "AppModul.h"
+#include "PlainFixture.h"
+
 #include "Artwork.h"
-#include "ManualClock.h"
-#include "MessageBox.h"
-#include "Program.h"
-#include "TestWave.h"
 #include "WindowPos.h"
-#include "audio/AudioOutput.h"
-#include "audio/OfflineDevice.h"
-#include "frmMetronom.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -26,82 +14,6 @@ constexpr double Pi = 3.14159265358979;
 // The weight at its start place shows 120 and beats exactly that.
 constexpr double Interval120 = 500;
 } // namespace
-
-class PlainMetronome : public ::testing::Test {
-protected:
-    void SetUp() override {
-        PlatformClock::Install(&clock);
-        device = std::make_shared<OfflineDevice>(44100, 0, 512);
-        AudioOutput::Install(device);
-        SetEndProgramHandler([this] { ++programEnds; });
-        for (const char* name : {"Klack", "Click"})
-            ASSERT_TRUE(WriteTestClick(soundFolder.path() + "/" + name + ".wav"));
-        Metronome::AppModul::SoundDir = soundFolder.path() + "/";
-        form = std::make_unique<frmMetronom>();
-        Metronome::AppModul::ListSounds(form.get());
-        form->show();
-        form->FirstRun();
-    }
-    void TearDown() override {
-        form.reset();
-        SetEndProgramHandler({});
-        AudioOutput::Reset();
-        PlatformClock::Install(nullptr);
-    }
-
-    // START and STOP act on the release of any mouse button.
-    void ReleaseStartStop(Qt::MouseButton button = Qt::LeftButton) {
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), form->Check1->mapToGlobal(QPointF(10, 10)),
-                            button, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(form->Check1, &release);
-    }
-    void RunFor(double milliseconds) {
-        const double stopAt = clock.Now() + milliseconds;
-        bool stopped = false;
-        clock.OnWait = [&](double now) {
-            if (!stopped && now >= stopAt) {
-                stopped = true;
-                ReleaseStartStop();
-            }
-        };
-        ReleaseStartStop();
-        clock.OnWait = nullptr;
-    }
-    std::vector<StartedVoice> Sounded() {
-        clock.Advance(2000);
-        device->RenderUntil(clock.Now());
-        return device->Started();
-    }
-    // What the tempo display looks like with `digits` printed in it.
-    QImage Printed(const QString& digits) {
-        Surface expected;
-        expected.resize(form->picBPM->size());
-        expected.SetSunkenBorder(true);
-        expected.SetBackColor(Qt::black);
-        expected.SetForeColor(QColor(0, 255, 0));
-        QFont font(QStringLiteral("Liberation Sans"));
-        font.setPixelSize(24);
-        font.setBold(true);
-        expected.SetFont(font);
-        expected.Print(digits);
-        return *expected.hDC();
-    }
-    void DragWeight(double dy) {
-        auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-            QMouseEvent event(type, at, form->PicSlider->mapToGlobal(at), button, buttons, Qt::NoModifier);
-            QApplication::sendEvent(form->PicSlider, &event);
-        };
-        send(QEvent::MouseButtonPress, {16, 10}, Qt::LeftButton, Qt::LeftButton);
-        send(QEvent::MouseMove, {16, 10 + dy}, Qt::NoButton, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, {16, 10 + dy}, Qt::LeftButton, Qt::NoButton);
-    }
-
-    QTemporaryDir soundFolder;
-    ManualClock clock{1000};
-    std::shared_ptr<OfflineDevice> device;
-    std::unique_ptr<frmMetronom> form;
-    int programEnds = 0;
-};
 
 TEST_F(PlainMetronome, StateAfterStartUp) {
     EXPECT_EQ(*form->picBPM->hDC(), Printed("120"));
