@@ -133,4 +133,5 @@ private:
 
     const double weightLowestTop_;
     QPointF grabOffset_;
+    bool movingWindow_ = false;
 };
