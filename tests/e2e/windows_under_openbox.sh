@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Both windows under a real window manager: centred by their outer size, frame included; no
-# minimise function asked for; a second start brings the running window back before it ends; the
+# minimise function asked for; drags from the buttons do not move the window; a second start brings the running window back before it ends; the
 # toolkit's own command-line options change nothing; a lock file that cannot be used leaves
 # the program running, with a word on stderr.
 # Arguments: PROGRAM_DIR ONSETS CLICKTRACK
@@ -77,6 +77,14 @@ start_program "$program_dir/Metronome"
 first=$PROGRAM_PID
 window=$(wait_for_window "^Tiktavo Metronom$") || fail "the window did not open"
 sleep 1
+# Drags that start on START or TAP, with either button, leave the window where it is.
+placed=$(settled_rectangle "$window")
+drag_in_window "$window" 106 452 0 -40
+click_in_window "$window" 106 452
+xdotool mousemove --window "$window" 206 452 mousedown 3
+for step in 1 2 3 4; do xdotool mousemove_relative -- 0 -10; sleep 0.05; done
+xdotool mouseup 3
+[ "$(settled_rectangle "$window")" = "$placed" ] || fail "a drag from START or TAP moved the window"
 xdotool windowminimize "$window"
 e2e_wait_until 5 is_hidden "$window" || fail "the window could not be minimised"
 second_start
