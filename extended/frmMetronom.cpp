@@ -7,6 +7,8 @@
 #include "DX7Sound.h"
 #include "PropertyBag.h"
 
+#include <QCompleter>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -134,8 +136,8 @@ void frmMetronom::Layout() {
     Check2->setFont(PixelFont(8.25));
     SetBackground(Check2, Qt::black);
     SetTextColor(Check2, grey);
-    Label5 = MakeLabel(this, {340, 100, 65, 17}, QStringLiteral("Sound:"), Qt::AlignRight, grey,
-                       PixelFont(9.75, true));
+    SetIndicatorFace(Check2);
+    Label5 = MakeLabel(this, {340, 100, 65, 17}, QStringLiteral("Sound:"), Qt::AlignRight, grey, PixelFont(9.75, true));
     SetUpCombo(Combo1, {412, 98, 85, 21}, QStringLiteral("Klack"), QColor(0, 192, 0));
     Label4 = MakeLabel(this, {336, 132, 185, 17}, QStringLiteral("Schläge pro Minute (BPM)"),
                        Qt::AlignHCenter, silver, PixelFont(9.75));
@@ -176,9 +178,12 @@ void frmMetronom::Layout() {
     chkAccent->setFont(PixelFont(9.75, true));
     SetBackground(chkAccent, Qt::black);
     SetTextColor(chkAccent, silver);
-    Label7 = MakeLabel(this, {404, 357, 65, 17}, QStringLiteral("Presets:"), Qt::AlignLeft, grey,
-                       PixelFont(9.75, true));
+    SetIndicatorFace(chkAccent);
+    Label7 = MakeLabel(this, {404, 357, 65, 17}, QStringLiteral("Presets:"), Qt::AlignLeft, grey, PixelFont(9.75, true));
     SetUpCombo(cboPresets, {456, 356, 85, 21}, QStringLiteral("Rhythmus"), QColor(0, 192, 192));
+    // Typed text picks a list item, and with it a preset, only when it matches in letter case
+    // too: the completer would otherwise turn "rhythmus" into "Rhythmus".
+    cboPresets->completer()->setCaseSensitivity(Qt::CaseSensitive);
     cboPresets->raise(); // over the right part of its caption
 
     // The bar editor, with the stock of tiles out of sight.

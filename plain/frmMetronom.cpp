@@ -65,10 +65,7 @@ void frmMetronom::Layout() {
     Check2->setGeometry(250, 42, 13, 14);
     Check2->setChecked(true);
     Check2->setToolTip(QStringLiteral("Immer im Vordergrund"));
-    QPalette box = Check2->palette();
-    box.setColor(QPalette::Base, Qt::white);
-    box.setColor(QPalette::Text, Qt::black);
-    Check2->setPalette(box);
+    SetIndicatorFace(Check2);
     PicSlider->setGeometry(136, 133, 32, 32);
     PicSlider->SetPicture(Artwork::Weight());
     Picture5->setGeometry(108, 342, 84, 22);

@@ -1,10 +1,17 @@
+#include "App.h"
 #include "AppModul.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <algorithm>
+
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // The toolkit reads options of its own from the command line (-reverse, -stylesheet ...);
+    // the program takes none, so the toolkit sees only the program's name.
+    int toolkitArgc = std::min(argc, 1);
+    QApplication app(toolkitArgc, argv);
+    App::SetArguments(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     Metronome::AppModul::Main();
     return QApplication::exec();

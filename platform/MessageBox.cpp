@@ -25,12 +25,12 @@ QMessageBox::Icon ToQt(MessageIcon icon) {
 }
 } // namespace
 
-void MsgBox(const QString& prompt, MessageIcon icon, const QString& title) {
+void MsgBox(const QString& prompt, MessageIcon icon, const QString& title, QWidget* owner) {
     if (Handler()) {
         Handler()(prompt, icon, title);
         return;
     }
-    QMessageBox box(ToQt(icon), title, prompt, QMessageBox::Ok);
+    QMessageBox box(ToQt(icon), title, prompt, QMessageBox::Ok, owner);
     box.exec();
 }
 

@@ -6,8 +6,11 @@
 
 enum class MessageIcon { None, Information, Exclamation, Critical, Question };
 
-// A modal message box with one OK button.
-void MsgBox(const QString& prompt, MessageIcon icon, const QString& title);
+class QWidget;
+
+// A modal message box with one OK button. With an owner it opens above the owner's window, also
+// when that window stays on top, and takes the focus from it.
+void MsgBox(const QString& prompt, MessageIcon icon, const QString& title, QWidget* owner = nullptr);
 
 // Tests put a recorder in place of the real box; an empty handler restores it.
 using MessageBoxHandler = std::function<void(const QString& prompt, MessageIcon icon, const QString& title)>;

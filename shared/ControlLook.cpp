@@ -35,3 +35,10 @@ void SetBackground(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
+
+void SetIndicatorFace(QWidget* box) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    box->setPalette(palette);
+}

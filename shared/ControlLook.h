@@ -17,3 +17,6 @@ void SetTextColor(QWidget* widget, const QColor& color);
 void SetDisabledTextColor(QWidget* widget, const QColor& color);
 // The colour a control fills its background with.
 void SetBackground(QWidget* widget, const QColor& color);
+// A check box's indicator: a white face with a black tick, visible on any ground. Set after
+// the box's text colour, which it keeps for the caption.
+void SetIndicatorFace(QWidget* box);

@@ -53,6 +53,7 @@ MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
     connect(PicSlider, &Surface::MouseMove, this, &MetronomeForm::SliderMouseMove);
     connect(PicMet, &Surface::MouseDown, this, &MetronomeForm::PicMetMouseDown);
     connect(PicMet, &Surface::MouseMove, this, &MetronomeForm::PicMetMouseMove);
+    connect(PicMet, &Surface::MouseUp, this, [this] { movingWindow_ = false; });
     connect(Tap, &CheckBoxButton::MouseDown, this, &MetronomeForm::TapMouseDown);
     connect(Tap, &CheckBoxButton::MouseUp, this, &MetronomeForm::TapMouseUp);
     connect(Check2, &QCheckBox::clicked, this, &MetronomeForm::StayOnTopClick);
@@ -160,11 +161,20 @@ void MetronomeForm::SliderMouseMove(int button, int, double, double y) {
 void MetronomeForm::PicMetMouseDown(int, int, double x, double y) {
     DragStartY = y;
     DragStartX = x;
+    // A press that a control on the picture leaves unhandled (a right button on START) reaches
+    // the picture too; only a press on the picture itself, or on a mere label on it, grabs the
+    // window.
+    const QWidget* pressed = PicMet->childAt(QPointF(x, y).toPoint() + PicMet->contentsRect().topLeft());
+    movingWindow_ = pressed == nullptr || qobject_cast<const QLabel*>(pressed) != nullptr;
     grabOffset_ = PicMet->MouseGlobalPosition() - QPointF(pos());
 }
 
 void MetronomeForm::PicMetMouseMove(int button, int, double, double) {
+    // Moves that a pressed control leaves unhandled reach the picture as well: they move
+    // nothing unless the press grabbed the window.
     if (button == 0)
+        movingWindow_ = false;
+    if (!movingWindow_)
         return;
     // The grabbed point follows the pointer on the screen: the window's own notion of where
     // it is lags behind a move until the window system confirms it, the pointer does not.

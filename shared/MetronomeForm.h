@@ -154,4 +154,5 @@ private:
     std::shared_ptr<AudioDevice> silentDevice_;
     const double weightLowestTop_;
     QPointF grabOffset_;
+    bool movingWindow_ = false;
 };

@@ -40,7 +40,7 @@ void DX7Sound::InitSound(QWidget* window) {
     DS = DX->DirectSoundCreate(QString());
     if (!DS) {
         MsgBox("Unable to start DirectSound. Check to see that your sound card is properly installed",
-               MessageIcon::None, QCoreApplication::applicationName());
+               MessageIcon::None, QCoreApplication::applicationName(), window);
         EndProgram();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "Events.h"
+#include "FrameWaiter.h"
 #include "MessageBox.h"
 #include "SystemFolders.h"
 #include "WindowPos.h"
@@ -49,11 +50,18 @@ void InitSystemPaths() {
 }
 
 void CenterForm(QWidget* form) {
-    const QRect screen = form->screen()->geometry();
-    const QRect outer = form->frameGeometry();
-    const int top = Nearest(0.9 * screen.height()) / 2 - outer.height() / 2;
-    const int left = screen.width() / 2 - outer.width() / 2;
-    form->move(screen.left() + std::max(left, 0), screen.top() + std::max(top, 0));
+    const auto centre = [form] {
+        const QRect screen = form->screen()->geometry();
+        const QRect outer = form->frameGeometry();
+        const int top = Nearest(0.9 * screen.height()) / 2 - outer.height() / 2;
+        const int left = screen.width() / 2 - outer.width() / 2;
+        form->move(screen.left() + std::max(left, 0), screen.top() + std::max(top, 0));
+    };
+    centre();
+    // A window not shown yet has no frame: its outer size is only its inside. It is centred
+    // again by its real outer size as soon as the window manager has framed it.
+    if (!form->isVisible())
+        new FrameWaiter(form, centre);
 }
 
 void SetTopmost(QWidget* form, const Flag& flag) {

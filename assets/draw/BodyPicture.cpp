@@ -4,6 +4,7 @@
 #include "LogoPicture.h"
 #include "Metal.h"
 #include "Shading.h"
+#include "SwingOpening.h"
 #include "WoodGrain.h"
 
 #include <QLinearGradient>
@@ -13,7 +14,6 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -65,35 +65,16 @@ QPainterPath roundedPolygon(const std::vector<QPointF>& corners, const std::vect
     return path;
 }
 
+// The lower part of the body is a pyramid widening downwards; above its waist the body
+// widens again round the fan in which the pendulum swings, up to an arc over the pivot.
 QPainterPath bodyPath() {
+    const double border = 11.0;
     return polygonPath(QPolygonF{{axis - halfWidth(bodyTop), bodyTop},
                                  {axis + halfWidth(bodyTop), bodyTop},
                                  {axis + halfWidth(bodyBottom), bodyBottom},
-                                 {axis - halfWidth(bodyBottom), bodyBottom}});
-}
-
-// The window follows the swing: a fan that opens upwards from just under the pivot, cut off by
-// the body's sides above. Its foot is as wide as the weight where the weight can sit lowest, so
-// the weight always rests on black.
-QPainterPath windowPath() {
-    const double fanSlope = std::tan(30.0 * std::numbers::pi / 180.0);
-    const double apexY = 362.0;
-    const double border = 12.0;
-    const double top = 14.0;
-    // Where the fan's edge meets the body's inner edge.
-    const double meetY =
-        (fanSlope * apexY - (halfWidth(bodyTop) - border) + 0.185 * bodyTop) / (fanSlope + 0.185);
-    const double meetHalf = halfWidth(meetY) - border;
-    const double topHalf = halfWidth(top) - border;
-    const double footY = 344.0;
-    const double footHalf = fanSlope * (apexY - footY);
-    return roundedPolygon({{axis - footHalf, footY},
-                           {axis - meetHalf, meetY},
-                           {axis - topHalf, top},
-                           {axis + topHalf, top},
-                           {axis + meetHalf, meetY},
-                           {axis + footHalf, footY}},
-                          {3.0, 40.0, 7.0, 7.0, 40.0, 3.0});
+                                 {axis - halfWidth(bodyBottom), bodyBottom}})
+        .united(SwingOpening::path(border))
+        .intersected(polygonPath(QPolygonF{{0.0, 0.0}, {308.0, 0.0}, {308.0, 506.0}, {0.0, 506.0}}));
 }
 
 QPainterPath panelPath() {
@@ -134,38 +115,18 @@ void drawCase(QPainter& painter, const QImage& wood) {
     drawShadow(painter, front, 7.0, 170, QPointF(5.0, 5.0));
     Shading::fillTexture(painter, front, wood, verticalGrain(420.0));
 
-    // The sloping side faces show as narrow strips: lit on the left, in shade on the right.
-    const double strip = 6.0;
-    const QPainterPath leftSide = polygonPath(QPolygonF{{axis - halfWidth(bodyTop), bodyTop},
-                                                        {axis - halfWidth(bodyTop) + strip, bodyTop},
-                                                        {axis - halfWidth(bodyBottom) + strip, bodyBottom},
-                                                        {axis - halfWidth(bodyBottom), bodyBottom}});
-    const QPainterPath rightSide = polygonPath(QPolygonF{{axis + halfWidth(bodyTop) - strip, bodyTop},
-                                                         {axis + halfWidth(bodyTop), bodyTop},
-                                                         {axis + halfWidth(bodyBottom), bodyBottom},
-                                                         {axis + halfWidth(bodyBottom) - strip, bodyBottom}});
+    // The rounded edges of the body: lit on the left, in shade on the right.
     Shading::flatFace(painter, front, bodyTop, bodyBottom, 1.0);
     painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 236, 205, 46));
-    painter.drawPath(leftSide);
-    painter.setBrush(QColor(0, 0, 0, 105));
-    painter.drawPath(rightSide);
-    painter.setPen(QPen(QColor(255, 236, 205, 70), 1.0));
-    painter.drawLine(QPointF(axis - halfWidth(bodyTop) + strip, bodyTop),
-                     QPointF(axis - halfWidth(bodyBottom) + strip, bodyBottom));
-    painter.setPen(QPen(QColor(0, 0, 0, 80), 1.0));
-    painter.drawLine(QPointF(axis + halfWidth(bodyTop) - strip, bodyTop),
-                     QPointF(axis + halfWidth(bodyBottom) - strip, bodyBottom));
+    painter.setBrush(Qt::NoBrush);
+    painter.setClipRect(QRectF(0.0, 0.0, axis, bodySize.height()));
+    painter.setPen(QPen(QColor(255, 236, 205, 60), 5.0));
+    painter.drawPath(front);
+    painter.setClipRect(QRectF(axis, 0.0, bodySize.width() - axis, bodySize.height()));
+    painter.setPen(QPen(QColor(0, 0, 0, 90), 5.0));
+    painter.drawPath(front);
     painter.restore();
     Shading::bevel(painter, front, 60, 90);
-
-    // The moulded cap on top.
-    QPainterPath cap;
-    cap.addRoundedRect(QRectF(axis - 54.0, 1.0, 108.0, 9.0), 3.5, 3.5);
-    drawShadow(painter, cap, 2.0, 170, QPointF(0.0, 2.0));
-    Shading::fillTexture(painter, cap, wood, QTransform::fromTranslate(-60.0, -200.0));
-    Shading::roundBar(painter, cap, QPointF(0.0, 1.0), QPointF(0.0, 10.0));
 
     // The plinth: a rounded moulding over a wide block.
     QPainterPath block;
@@ -182,7 +143,7 @@ void drawCase(QPainter& painter, const QImage& wood) {
 }
 
 void drawWindow(QPainter& painter) {
-    const QPainterPath window = windowPath();
+    const QPainterPath window = SwingOpening::path();
     // A brass bead round the opening; the opening itself stays pure black, so that the pendulum
     // drawn into it shows its true grey.
     painter.save();
@@ -349,7 +310,7 @@ QImage BodyPicture::body() {
         drawLamp(painter, leftLampArea, false);
         drawLamp(painter, rightLampArea, true);
         drawPrinting(painter);
-        LogoPicture::draw(painter, QRectF(2.0, 2.0, 88.0, 22.0));
+        LogoPicture::draw(painter, QRectF(2.0, 1.0, 56.0, 14.0));
         drawPivotPlate(painter);
     }
     return canvas.convertToFormat(QImage::Format_RGB32);

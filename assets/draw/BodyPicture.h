@@ -3,9 +3,10 @@
 #include <QImage>
 #include <QRect>
 
-// The plain window's instrument: a closed wooden pyramid on a blue ground, with a black window
-// in which the pendulum swings, a panel of pale wood for the tempo display, the two beat lamps
-// and the buttons, a winding key at the right and the maker's lettering at the top left.
+// The plain window's instrument: a closed wooden body on a blue ground, a pyramid below that
+// widens again above into a fan round a black window in which the pendulum swings, a panel of pale wood for
+// the tempo display, the two beat lamps and the buttons, a winding key at the right and the maker's lettering
+// at the top left.
 class BodyPicture {
 public:
     // Places of the pictures that are laid over the body; they are cut from the finished body

@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "Metal.h"
 #include "Shading.h"
+#include "SwingOpening.h"
 #include "WoodGrain.h"
 
 #include <QPainter>
@@ -42,46 +43,47 @@ void drawShadow(QPainter& painter, const QPainterPath& shape, double radius, int
                                                          QColor(0, 0, 0, alpha)));
 }
 
-// One sloping side; side = -1 for the left one, +1 for the right one.
+// One side of the fan; side = -1 for the left one, +1 for the right one. It rises from the
+// base along the edge of the pendulum's swing and leaves the picture at its side.
 void drawStrut(QPainter& painter, const QImage& wood, int side) {
-    const QPointF outerTop(axis + side * 62.0, 8.0);
-    const QPointF innerTop(axis + side * 47.0, 8.0);
-    const QPointF innerBottom(axis + side * 121.0, 358.0);
-    const QPointF outerBottom(axis + side * 137.0, 358.0);
-    const QPainterPath strut = polygonPath(QPolygonF{outerTop, innerTop, innerBottom, outerBottom});
+    const double width = 17.0;
+    const double bottomY = 358.0;
+    const double topY = 40.0;
+    const auto edge = [side](double y, double out) {
+        return QPointF(axis + side * (SwingOpening::halfWidth(y) + out), y);
+    };
+    const QPointF innerBottom = edge(bottomY, 0.0);
+    const QPointF outerBottom = edge(bottomY, width);
+    const QPointF innerTop = edge(topY, 0.0);
+    const QPointF outerTop = edge(topY, width);
+    const QPainterPath strut = polygonPath(QPolygonF{outerTop, innerTop, innerBottom, outerBottom})
+                                   .intersected(roundedRect(QRectF(QPointF(0, 0), QSizeF(frameSize)), 0.0));
 
     const QPointF top = (outerTop + innerTop) / 2.0;
     const QPointF bottom = (outerBottom + innerBottom) / 2.0;
+    drawShadow(painter, strut, 2.5, 170, QPointF(1.5, 2.5));
     Shading::fillTexture(painter, strut, wood,
                          alongGrain(top + QPointF(side * 40.0, -70.0 - side * 30.0), bottom));
 
-    // Across the strut at half its height: the light comes from the left.
-    const QPointF middleLeft = side < 0 ? (outerTop + outerBottom) / 2.0 : (innerTop + innerBottom) / 2.0;
-    const QPointF middleRight = side < 0 ? (innerTop + innerBottom) / 2.0 : (outerTop + outerBottom) / 2.0;
+    // Across the strut: the light comes from the left.
     const QPointF direction = bottom - top;
     const QPointF normal = QPointF(direction.y(), -direction.x()) / std::hypot(direction.x(), direction.y());
-    const double halfWidth = std::abs(QPointF::dotProduct(middleRight - middleLeft, normal)) / 2.0;
-    const QPointF centre = (middleLeft + middleRight) / 2.0;
     const QPointF leftward = normal.x() < 0 ? normal : -normal;
+    const QPointF centre = (edge(200.0, 0.0) + edge(200.0, width)) / 2.0;
+    const double halfWidth = width * std::abs(normal.x()) / 2.0;
     Shading::roundBar(painter, strut, centre + leftward * halfWidth, centre - leftward * halfWidth);
-    Shading::flatFace(painter, strut, 0.0, 358.0, 0.8);
+    Shading::flatFace(painter, strut, 0.0, bottomY, 0.8);
 
     // A brass ferrule where the strut stands in the base.
-    const auto edgeAt = [&](QPointF a, QPointF b, double y) {
-        return a + (b - a) * ((y - a.y()) / (b.y() - a.y()));
-    };
     const double ferruleTop = 338.0;
     const double ferruleBottom = 346.0;
     const QPainterPath ferrule =
-        polygonPath(QPolygonF{edgeAt(outerTop, outerBottom, ferruleTop) + QPointF(side * 1.0, 0.0),
-                              edgeAt(innerTop, innerBottom, ferruleTop) - QPointF(side * 1.0, 0.0),
-                              edgeAt(innerTop, innerBottom, ferruleBottom) - QPointF(side * 1.0, 0.0),
-                              edgeAt(outerTop, outerBottom, ferruleBottom) + QPointF(side * 1.0, 0.0)});
+        polygonPath(QPolygonF{edge(ferruleTop, width + 1.0), edge(ferruleTop, -1.0),
+                              edge(ferruleBottom, -1.0), edge(ferruleBottom, width + 1.0)});
     drawShadow(painter, ferrule, 1.5, 150, QPointF(0.0, 1.5));
     painter.save();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Metal::polished(Metal::Kind::Brass, centre + leftward * (halfWidth + 1.0),
-                                     centre - leftward * (halfWidth + 1.0)));
+    painter.setBrush(Metal::polished(Metal::Kind::Brass, edge(342.0, -1.0), edge(342.0, width + 1.0)));
     painter.drawPath(ferrule);
     painter.restore();
     Shading::bevel(painter, ferrule, 120, 110);
@@ -210,14 +212,24 @@ void drawBase(QPainter& painter, const QImage& wood) {
     Shading::bevel(painter, cap, 70, 80);
 }
 
-void drawTopBar(QPainter& painter, const QImage& wood) {
-    const QPainterPath bar = roundedRect(QRectF(axis - 64.0, 1.5, 128.0, 13.0), 6.5);
-    drawShadow(painter, bar, 2.5, 190, QPointF(0.0, 2.5));
-    Shading::fillTexture(painter, bar, wood, alongGrain(QPointF(-120.0, -80.0), QPointF(300.0, -80.0)));
-    Shading::roundBar(painter, bar, QPointF(0.0, 1.5), QPointF(0.0, 14.5));
-    Shading::bevel(painter, bar, 60, 60);
+// The arc that caps the fan, round the pivot just beyond the pendulum's tip.
+void drawTopArc(QPainter& painter, const QImage& wood) {
+    const double width = 11.0;
+    const QPointF pivot(axis, SwingOpening::pivotY);
+    QPainterPath outer;
+    outer.addEllipse(pivot, SwingOpening::radius + width, SwingOpening::radius + width);
+    QPainterPath inner;
+    inner.addEllipse(pivot, SwingOpening::radius, SwingOpening::radius);
+    const QPainterPath arc =
+        outer.subtracted(inner).intersected(roundedRect(QRectF(0.0, 0.0, frameSize.width(), 80.0), 0.0));
+    drawShadow(painter, arc, 2.5, 190, QPointF(0.0, 2.5));
+    Shading::fillTexture(painter, arc, wood, alongGrain(QPointF(-120.0, -80.0), QPointF(300.0, -80.0)));
+    Shading::roundBar(painter, arc, QPointF(0.0, 0.0), QPointF(0.0, 14.0));
+    Shading::bevel(painter, arc, 60, 60);
     for (const double dx : {-55.0, 55.0}) {
-        Metal::screw(painter, QPointF(axis + dx, 8.0), 2.4, dx < 0 ? 60.0 : 10.0, Metal::Kind::Brass);
+        const double r = SwingOpening::radius + width / 2.0;
+        const QPointF at(axis + dx, SwingOpening::pivotY - std::sqrt(r * r - dx * dx));
+        Metal::screw(painter, at, 2.4, dx < 0 ? 60.0 : 10.0, Metal::Kind::Brass);
     }
 }
 
@@ -250,7 +262,7 @@ QImage FramePicture::frame() {
         painter.setRenderHint(QPainter::Antialiasing);
         drawStrut(painter, wood, -1);
         drawStrut(painter, wood, 1);
-        drawTopBar(painter, wood);
+        drawTopArc(painter, wood);
         drawFoot(painter, wood, axis - 104.0);
         drawFoot(painter, wood, axis + 104.0);
         drawBase(painter, wood);

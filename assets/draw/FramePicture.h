@@ -3,8 +3,9 @@
 #include <QImage>
 #include <QRect>
 
-// The extended window's instrument: an open wooden pyramid frame on a base with a brass plate
-// and two turned feet, on black. The pendulum swings in the black inside of the frame.
+// The extended window's instrument: an open wooden fan, two struts under an arc, on a base with
+// a brass plate and two turned feet, on black. The pendulum swings in the black inside of the
+// fan, which holds its whole swing.
 class FramePicture {
 public:
     // Where the pivot plate lies on the frame; its picture is cut from the finished frame so that

@@ -8,7 +8,8 @@
 // Decodes a wave file (8, 16, 24 or 32-bit PCM, 32 or 64-bit float; mono or stereo; 8 to
 // 192 kHz; at most a minute long) into stereo float frames at `rate`, resampled once.
 // A file that is missing, unreadable, empty, truncated, not a wave file or too long gives
-// nullptr; the decoder never hangs on it and never returns an empty sample.
+// nullptr, as does a rate or a length beyond the limits below (docs/decisions says why); the
+// decoder never hangs on a file and never returns an empty sample.
 // Any thread; call it on the UI thread, never from the audio callback.
 std::shared_ptr<const Sample> DecodeWave(const QString& path, int rate);
 

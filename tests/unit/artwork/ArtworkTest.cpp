@@ -229,13 +229,14 @@ TEST(Artwork, PivotPlatesContinueThePictureUnderThem) {
 
 TEST(Artwork, PlainBodyStandsOnABlueGround) {
     const QImage body = Artwork::PlainBody();
-    for (const QPoint p :
-         {QPoint(2, 60), QPoint(305, 60), QPoint(3, 400), QPoint(304, 400), QPoint(150, 504)}) {
+    for (const QPoint p : {QPoint(305, 5), QPoint(2, 200), QPoint(305, 200), QPoint(3, 400), QPoint(304, 400),
+                           QPoint(150, 504)}) {
         const QRgb c = body.pixel(p);
         EXPECT_GT(qBlue(c), qRed(c) + 25) << p.x() << "," << p.y();
         EXPECT_GT(qBlue(c), qGreen(c)) << p.x() << "," << p.y();
     }
-    // The foot is wide, the top narrow: the wooden body covers far more of the bottom row.
+    // The foot is wide, the arc over the pendulum narrow: the wooden body covers far more of the
+    // bottom row.
     const auto woodWidth = [&body](int y) {
         return countPixels(body, QRect(0, y, 308, 1), [](QRgb p) { return qRed(p) > qBlue(p) + 30; });
     };

@@ -150,23 +150,38 @@ TEST(WindowMock, SwingingWeightLeavesTheBackgroundAlone) {
     }
 }
 
-TEST(WindowMock, PendulumSwingsOnBlackBelowTheWidestPoint) {
+TEST(WindowMock, LineAndWeightSwingOnBlackAtEveryWeightHeight) {
+    const QImage mask = Artwork::SwingWeightMask();
     for (const Background& b : backgrounds()) {
-        for (int step = -20; step <= 20; ++step) {
-            const double position = step / 20.0;
-            QImage blank(308, 508, QImage::Format_RGB32);
-            blank.fill(Qt::black);
-            WindowMock line(blank);
+        // Where the line and the weight's visible part can be, over the whole swing and every
+        // top the weight can be set to; the pivot plate covers the bottom.
+        QImage reach(308, 508, QImage::Format_RGB32);
+        reach.fill(Qt::black);
+        for (int step = -40; step <= 40; ++step) {
+            const double position = step / 40.0;
+            WindowMock line(reach);
             line.xorLineAt(position);
-            for (int y = 215; y < platePlace.y(); ++y) {
-                for (int x = 0; x < 308; ++x) {
-                    if (line.image().pixel(x, y) != black) {
-                        ASSERT_EQ(black, b.picture.pixel(x, y))
-                            << b.name << " position " << position << " at " << x << "," << y;
+            QPainter painter(&reach);
+            painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+            painter.drawImage(0, 0, line.image());
+            for (int top = 24; top <= 300; top += 4) {
+                const QPoint place = WindowMock::weightPlace(position, top);
+                for (int y = 0; y < 32; ++y) {
+                    for (int x = 0; x < 32; ++x) {
+                        if (mask.pixel(x, y) == black && reach.rect().contains(place + QPoint(x, y)))
+                            reach.setPixel(place + QPoint(x, y), qRgb(255, 255, 255));
                     }
                 }
             }
         }
+        int touched = 0;
+        for (int y = 0; y < platePlace.y(); ++y) {
+            for (int x = 0; x < 308; ++x) {
+                if (reach.pixel(x, y) != black && b.picture.pixel(x, y) != black && ++touched <= 5)
+                    ADD_FAILURE() << b.name << ": the swing reaches " << x << "," << y << " off the black";
+            }
+        }
+        EXPECT_EQ(touched, 0) << b.name << ": pixels of the swing off the black";
     }
 }
 

@@ -1,10 +1,13 @@
+#include "SontevaFixture.h"
+
 #include "AppModul.h"
 #include "Artwork.h"
 #include "DX7Sound.h"
-#include "SontevaFixture.h"
+#include "IndicatorLook.h"
 #include "WindowPos.h"
 #include "audio/DirectSound.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <cmath>
 
@@ -209,4 +212,62 @@ TEST_F(SontevaFixture, ClosingTheWindowEndsTheProgram) {
     form->close();
     EXPECT_EQ(programEnds, 1);
     EXPECT_EQ(form->Stopped, FlagTrue);
+}
+
+TEST_F(SontevaFixture, CheckBoxesShowAWhiteBoxWithABlackTick) {
+    for (QCheckBox* box : {form->chkAccent, static_cast<QCheckBox*>(form->Check2)}) {
+        SCOPED_TRACE(box->text().toStdString());
+        for (const bool ticked : {false, true}) {
+            box->setChecked(ticked);
+            const IndicatorLook look = LookOfIndicator(box);
+            ASSERT_GT(look.total, 20);
+            EXPECT_GT(look.white, look.total / 3) << "ticked " << ticked;
+            if (ticked)
+                EXPECT_GT(look.dark, 4) << "the tick";
+            else
+                EXPECT_EQ(look.dark, 0) << "an empty box";
+        }
+        // The caption keeps its grey on the black ground.
+        EXPECT_NE(box->palette().color(QPalette::WindowText), QColor(Qt::black));
+        EXPECT_EQ(box->palette().color(QPalette::Window), QColor(Qt::black));
+    }
+}
+
+TEST_F(SontevaFixture, PresetsFollowOnlyTheirExactNames) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QLineEdit* edit = form->cboPresets->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    auto type = [&](const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    // Start from "Normal": accents off, all cells off.
+    form->cboPresets->setCurrentIndex(0);
+    emit form->cboPresets->activated(0);
+    ASSERT_FALSE(form->chkAccent->isChecked());
+
+    // Typed in the wrong letter case, Enter or leaving the list applies nothing.
+    type("rhythmus");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(form->chkAccent->isChecked());
+    EXPECT_EQ(form->BeatCells[0], FlagFalse);
+    EXPECT_EQ(form->cboPresets->currentText(), "rhythmus");
+    type("kick");
+    form->dummy->setFocus();
+    EXPECT_FALSE(form->chkAccent->isChecked());
+    EXPECT_EQ(form->Combo1->currentText(), "Klack");
+    EXPECT_EQ(form->cboPresets->currentText(), "kick");
+    type("englisch");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(form->cboPresets->currentText(), "englisch") << "not the counting preset";
+
+    // The exact name applies its preset.
+    type("Rhythmus");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(form->chkAccent->isChecked());
+    EXPECT_EQ(form->BeatCells[0], FlagTrue);
+    EXPECT_EQ(form->SnareCells[2], FlagTrue);
+    EXPECT_EQ(form->Combo1->currentText(), "HiHat");
 }

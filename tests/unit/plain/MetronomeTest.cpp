@@ -1,6 +1,11 @@
 #include "PlainFixture.h"
 
 #include "Artwork.h"
+#include "IndicatorLook.h"
+#include "ManualClock.h"
+#include "MessageBox.h"
+#include "Program.h"
+#include "TestWave.h"
 #include "WindowPos.h"
 
 #include <QTest>
@@ -138,4 +143,54 @@ TEST_F(PlainMetronome, TapShowsTheTapTempoWithItsDecimals) {
     tap(11520);
     EXPECT_EQ(form->Label1->text(), QLocale().toString(117.65));
     EXPECT_EQ(*form->picBPM->hDC(), Printed("119"));
+}
+
+TEST_F(PlainMetronome, DragsFromTheButtonsLeaveTheWindowWhereItIs) {
+    form->move(300, 100);
+    const QPoint start = form->pos();
+    for (CheckBoxButton* control : {form->Check1, form->Tap}) {
+        for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+            SCOPED_TRACE(control->text().toStdString() + (button == Qt::LeftButton ? " left" : " right"));
+            auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton changed, Qt::MouseButtons held) {
+                QMouseEvent event(type, at, control->mapToGlobal(at), changed, held, Qt::NoModifier);
+                QApplication::sendEvent(control, &event);
+            };
+            send(QEvent::MouseButtonPress, {10, 10}, button, button);
+            for (const double dy : {-10.0, -25.0, -40.0})
+                send(QEvent::MouseMove, {10, 10 + dy}, Qt::NoButton, button);
+            EXPECT_EQ(form->pos(), start);
+            // START acts on the release; the first frame of its run stops it again.
+            bool stopped = false;
+            clock.OnWait = [&](double) {
+                if (!stopped) {
+                    stopped = true;
+                    ReleaseStartStop();
+                }
+            };
+            send(QEvent::MouseButtonRelease, {10, -30}, button, Qt::NoButton);
+            clock.OnWait = nullptr;
+            EXPECT_EQ(form->pos(), start);
+        }
+    }
+    // The picture itself still moves the window.
+    const QPointF grab(40, 300);
+    auto sendToPicture = [&](QEvent::Type type, QPointF at, Qt::MouseButton changed, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, form->PicMet->mapToGlobal(grab) + (at - grab), changed, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(form->PicMet, &event);
+    };
+    sendToPicture(QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    sendToPicture(QEvent::MouseMove, grab + QPointF(25, 15), Qt::NoButton, Qt::LeftButton);
+    sendToPicture(QEvent::MouseButtonRelease, grab + QPointF(25, 15), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(form->pos(), start + QPoint(25, 15));
+}
+
+TEST_F(PlainMetronome, StayOnTopBoxShowsAWhiteBoxWithABlackTick) {
+    for (const bool ticked : {false, true}) {
+        form->Check2->setChecked(ticked);
+        const IndicatorLook look = LookOfIndicator(form->Check2);
+        ASSERT_GT(look.total, 20);
+        EXPECT_GT(look.white, look.total / 3) << "ticked " << ticked;
+        EXPECT_EQ(look.dark > 4, ticked);
+    }
 }

@@ -7,9 +7,16 @@
 #include "audio/Decibels.h"
 #include "audio/OfflineDevice.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sndfile.h>
 
 namespace {
 // Sounds are cued a little into the stream, at 44.1 kHz.
@@ -76,6 +83,37 @@ TEST(DX7SoundStartTest, WithoutADeviceItSaysSoAndEndsTheProgram) {
     DX7Sound::DX.reset();
     AudioOutput::Reset();
     SetMessageBoxHandler({});
+    SetEndProgramHandler({});
+}
+
+TEST(DX7SoundStartTest, TheNoDeviceBoxOpensOverTheWindowAndOkEnds) {
+    AudioOutput::Install(nullptr);
+    int ends = 0;
+    SetEndProgramHandler([&] { ++ends; });
+    QWidget window;
+    window.setWindowFlag(Qt::WindowStaysOnTopHint);
+    window.show();
+    QWidget* box = nullptr;
+    bool transient = false;
+    int endsWhileOpen = -1;
+    QTimer::singleShot(0, [&] {
+        box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        transient = box->windowHandle() && box->windowHandle()->transientParent() == window.windowHandle();
+        endsWhileOpen = ends;
+        auto* messageBox = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(messageBox, nullptr);
+        messageBox->button(QMessageBox::Ok)->click();
+    });
+
+    DX7Sound::InitSound(&window);
+
+    ASSERT_NE(box, nullptr) << "no box opened";
+    EXPECT_TRUE(transient) << "the box belongs to the window, so it opens above it";
+    EXPECT_EQ(endsWhileOpen, 0);
+    EXPECT_EQ(ends, 1) << "OK ends the program";
+    DX7Sound::DX.reset();
+    AudioOutput::Reset();
     SetEndProgramHandler({});
 }
 
@@ -153,6 +191,31 @@ TEST_F(DX7SoundTest, PlaySlot0WithAMissingFilePlaysTheSlotsPreviousSample) {
     EXPECT_EQ(device->Started()[0].volume, -900);
     EXPECT_EQ(device->Started()[0].pan, 0);
     EXPECT_EQ(device->Started()[0].startFrame, FrameOf(0));
+}
+
+TEST_F(DX7SoundTest, AFileBeyondTheDecodersLimitsPlaysLikeAFileThatFailsToLoad) {
+    const auto tick = [](long, int) { return 0.1; };
+    const QString refused[] = {
+        fixtures.Path("Gone.wav"),
+        fixtures.Write("Long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 8000, 8000 * 61, tick),
+        fixtures.Write("Slow.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 7999, 800, tick),
+        fixtures.Write("Fast.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 192001, 800, tick),
+    };
+    double moment = 0;
+    for (const QString& path : refused) {
+        SCOPED_TRACE(path.toStdString());
+        DirectSoundBuffer* before = &Buffer(1);
+        DX7Sound::PlaySlot1(path, CueAt(moment));
+        EXPECT_EQ(&Buffer(1), before) << "the slot keeps its buffer";
+        EXPECT_EQ(DX7Sound::Slots[1].Loaded, FlagTrue);
+        moment += 100;
+    }
+    device->Render(FrameOf(moment) + 10);
+    ASSERT_EQ(device->Started().size(), std::size(refused));
+    for (std::size_t i = 0; i < std::size(refused); ++i) {
+        EXPECT_EQ(device->Started()[i].path, klack) << "the slot's previous sample sounds again";
+        EXPECT_EQ(device->Started()[i].startFrame, FrameOf(100.0 * static_cast<double>(i)));
+    }
 }
 
 TEST_F(DX7SoundTest, EachPlayReadsTheFileAgain) {

@@ -10,6 +10,7 @@
 TEST(SampleCacheTest, LargeFilesAreDecodedInTheBackgroundAndAgainWhenTheyChange) {
     WaveFixtures fixtures;
     SampleCache& cache = SampleCache::Instance();
+    cache.WaitForDecoding(); // whatever other tests left decoding
     QSignalSpy ready(&cache, &SampleCache::Ready);
     const QString large = fixtures.Constant("Large.wav", 0.5, 200000);
     EXPECT_EQ(cache.Get(large, 44100), nullptr) << "still being decoded";

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 namespace {
 // Sounds are cued a little into the stream, at 44.1 kHz.
@@ -54,6 +55,20 @@ TEST_F(SystemSoundTest, AMissingFileFailsAndLeavesThePlayingSound) {
     EXPECT_FALSE(sndPlaySound(fixtures.Path("Missing.wav"), SND_ASYNC, CueAt(300)));
     const std::vector<float> out = device->Render(FrameOf(300) + 100);
     EXPECT_FLOAT_EQ(Left(out, FrameOf(300) + 50), 0.5f);
+    EXPECT_EQ(device->Started().size(), 1u);
+}
+
+TEST_F(SystemSoundTest, AFileBeyondTheDecodersLimitsFailsLikeAMissingOne) {
+    const auto tick = [](long, int) { return 0.1; };
+    const QString first = fixtures.Constant("First.wav", 0.5, 20000);
+    ASSERT_TRUE(sndPlaySound(first, SND_ASYNC, CueAt(0)));
+    for (const QString& path :
+         {fixtures.Write("Long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 8000, 8000 * 61, tick),
+          fixtures.Write("Slow.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 7999, 800, tick),
+          fixtures.Write("Fast.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 192001, 800, tick)})
+        EXPECT_FALSE(sndPlaySound(path, SND_ASYNC, CueAt(300))) << path.toStdString();
+    const std::vector<float> out = device->Render(FrameOf(300) + 100);
+    EXPECT_FLOAT_EQ(Left(out, FrameOf(300) + 50), 0.5f) << "the playing sound goes on";
     EXPECT_EQ(device->Started().size(), 1u);
 }
 
