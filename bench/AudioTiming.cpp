@@ -1,5 +1,6 @@
-// Plays clicks 500 ms apart through the real sound device, the way the beat loop does, while
-// recording the PulseAudio sink's monitor, and prints how evenly and how late they sounded.
+// Plays clicks 500 ms apart through the real sound device, each cued 200 ms ahead for the
+// frame the server's latency report says is heard at its moment, while recording the
+// PulseAudio sink's monitor, and prints how evenly they sounded and how far from their moments.
 // Usage: audio_timing [clicks] [monitor source] [recording.wav]
 // Needs a PulseAudio server whose default sink is the one the monitor listens to.
 
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <numbers>
 #include <numeric>
-#include <random>
 #include <sndfile.h>
 #include <thread>
 #include <vector>
@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
         std::printf("no sound device\n");
         return 1;
     }
-    Mixer& mixer = AudioOutput::Device()->Voices();
+    AudioDevice& device = *AudioOutput::Device();
+    Mixer& mixer = device.Voices();
     mixer.KeepStartLog();
     const int rate = mixer.Rate();
     QTemporaryDir folder;
@@ -125,20 +126,18 @@ int main(int argc, char** argv) {
     desc.lFlags = DSBCAPS_STATIC | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
     desc.fxFormat.nFormatTag = WAVE_FORMAT_PCM;
     desc.fxFormat.nChannels = 2;
-    std::mt19937 random(7);
-    // The beat loop notices a beat up to a frame of drawing after the pendulum passed.
-    std::uniform_real_distribution<double> noticed(0.0, 16.0);
     std::vector<double> moments;
-    std::vector<double> requests;
     std::unique_ptr<DirectSoundBuffer> slot;
-    const double first = Now() + 200;
+    const double first = Now() + 400;
     for (int i = 0; i < clicks; ++i) {
         const double moment = first + i * Interval;
-        SleepUntil(moment + noticed(random));
-        requests.push_back(Now());
+        SleepUntil(moment - 200);
         moments.push_back(moment);
+        Cue cue;
+        cue.frame = std::llround(device.FrameAt(moment));
+        cue.moment = moment;
         slot = ds->CreateSoundBufferFromFile(click, desc);
-        if (!slot || !slot->Play(0, moment))
+        if (!slot || !slot->Play(0, cue))
             std::printf("click %d could not be played\n", i);
     }
     SleepUntil(Now() + 1000);
@@ -148,9 +147,8 @@ int main(int argc, char** argv) {
 
     const std::vector<qint64> onsets = Onsets(recorder.Samples(), rate);
     std::printf(
-        "device rate %d Hz (the sink runs at %.1f Hz of the steady clock), %d clicks asked for, %zu heard, "
-        "fixed output latency %.1f ms\n",
-        rate, 1000.0 / recorder.Period(), clicks, onsets.size(), Mixer::OutputLatency);
+        "device rate %d Hz (the sink runs at %.1f Hz of the steady clock), %d clicks asked for, %zu heard\n",
+        rate, 1000.0 / recorder.Period(), clicks, onsets.size());
     if (onsets.size() != moments.size() || onsets.size() < 2) {
         mixer.Collect();
         for (const StartedVoice& voice : mixer.StartLog())
@@ -162,19 +160,18 @@ int main(int argc, char** argv) {
     }
     std::vector<double> intervals;
     std::vector<double> fromMoment;
-    std::vector<double> fromRequest;
     for (std::size_t i = 0; i < onsets.size(); ++i) {
         const double heard = recorder.TimeOf(static_cast<double>(onsets[i]));
         fromMoment.push_back(heard - moments[i]);
-        fromRequest.push_back(heard - requests[i]);
         if (i > 0)
             intervals.push_back(static_cast<double>(onsets[i] - onsets[i - 1]) * recorder.Period());
     }
     const Figures spacing = Describe(intervals);
     Print("interval between onsets", spacing);
     std::printf("%-34s %.4f ms\n", "max deviation from 500 ms", MaxDeviation(intervals));
-    Print("beat moment to onset", Describe(fromMoment));
-    Print("request (moment + 0..16 ms) to onset", Describe(fromRequest));
+    // The recorder hears the monitor a little after the sink plays; this shows how well the
+    // latency report places a sound at its moment.
+    Print("beat moment to recorded onset", Describe(fromMoment));
 
     // Where each voice went into the stream and where the sink put it: a change here is the
     // sound server slipping (an underrun), not the placement.

@@ -96,6 +96,11 @@ frmMetronom::frmMetronom()
     connect(chkAccent, &QCheckBox::clicked, dummy, [this] { dummy->setFocus(); });
     connect(Combo2, &QComboBox::activated, dummy, [this] { dummy->setFocus(); });
     connect(Combo3, &QComboBox::editTextChanged, dummy, [this] { dummy->setFocus(); });
+    // What a beat sounds like is decided ahead; a change is heard from the next beat that can
+    // still have it.
+    for (QComboBox* combo : {cboPresets, Combo1, Combo2, Combo3})
+        connect(combo, &QComboBox::editTextChanged, this, &frmMetronom::BeatSettingsChanged);
+    connect(chkAccent, &QCheckBox::toggled, this, &frmMetronom::BeatSettingsChanged);
     keysAndWheel_->AddWheelArea(picBPM);
     keysAndWheel_->AddWheelArea(Fader1);
 
@@ -129,10 +134,11 @@ void frmMetronom::Layout() {
     Check2->setFont(PixelFont(8.25));
     SetBackground(Check2, Qt::black);
     SetTextColor(Check2, grey);
-    Label5 = MakeLabel(this, {340, 100, 65, 17}, QStringLiteral("Sound:"), Qt::AlignRight, grey, PixelFont(9.75, true));
+    Label5 = MakeLabel(this, {340, 100, 65, 17}, QStringLiteral("Sound:"), Qt::AlignRight, grey,
+                       PixelFont(9.75, true));
     SetUpCombo(Combo1, {412, 98, 85, 21}, QStringLiteral("Klack"), QColor(0, 192, 0));
-    Label4 = MakeLabel(this, {336, 132, 185, 17}, QStringLiteral("Schläge pro Minute (BPM)"), Qt::AlignHCenter, silver,
-                       PixelFont(9.75));
+    Label4 = MakeLabel(this, {336, 132, 185, 17}, QStringLiteral("Schläge pro Minute (BPM)"),
+                       Qt::AlignHCenter, silver, PixelFont(9.75));
     Label8 = MakeLabel(this, {336, 148, 185, 17}, QStringLiteral("bzw. Tempo:"), Qt::AlignHCenter, silver,
                        PixelFont(9.75));
     lblTempo = MakeLabel(this, {328, 166, 197, 21}, QStringLiteral("Allegro"), Qt::AlignHCenter, Qt::white,
@@ -140,7 +146,9 @@ void frmMetronom::Layout() {
     const struct {
         QRect geometry;
         const char* caption;
-    } tempoButtons[] = {{{348, 190, 25, 57}, "<"}, {{484, 190, 25, 57}, ">"}, {{312, 190, 33, 57}, "<<"},
+    } tempoButtons[] = {{{348, 190, 25, 57}, "<"},
+                        {{484, 190, 25, 57}, ">"},
+                        {{312, 190, 33, 57}, "<<"},
                         {{512, 190, 33, 57}, ">>"}};
     for (int i = 0; i < 4; ++i) {
         cmdTempo[i] = new QPushButton(QString::fromLatin1(tempoButtons[i].caption), this);
@@ -156,9 +164,10 @@ void frmMetronom::Layout() {
                        QStringLiteral("120"), Qt::AlignHCenter, QColor(0, 255, 0), PixelFont(36, true));
     Fader1->ReadProperties(FaderDesign(249, 120, false));
     Fader1->setGeometry(320, 253, 222, 22);
-    lblBt = MakeLabel(this, {350, 301, 150, 17}, QStringLiteral("Schläge pro Zyklus:"), Qt::AlignHCenter, pale,
-                      PixelFont(9.75, true));
-    lblBeats = MakeLabel(this, {493, 300, 35, 17}, QStringLiteral("4"), Qt::AlignLeft, Qt::white, PixelFont(11.25, true));
+    lblBt = MakeLabel(this, {350, 301, 150, 17}, QStringLiteral("Schläge pro Zyklus:"), Qt::AlignHCenter,
+                      pale, PixelFont(9.75, true));
+    lblBeats = MakeLabel(this, {493, 300, 35, 17}, QStringLiteral("4"), Qt::AlignLeft, Qt::white,
+                         PixelFont(11.25, true));
     Fader2->ReadProperties(FaderDesign(7, 3, true));
     Fader2->setGeometry(320, 321, 222, 22);
     chkAccent->setGeometry(320, 355, 77, 21);
@@ -167,7 +176,8 @@ void frmMetronom::Layout() {
     chkAccent->setFont(PixelFont(9.75, true));
     SetBackground(chkAccent, Qt::black);
     SetTextColor(chkAccent, silver);
-    Label7 = MakeLabel(this, {404, 357, 65, 17}, QStringLiteral("Presets:"), Qt::AlignLeft, grey, PixelFont(9.75, true));
+    Label7 = MakeLabel(this, {404, 357, 65, 17}, QStringLiteral("Presets:"), Qt::AlignLeft, grey,
+                       PixelFont(9.75, true));
     SetUpCombo(cboPresets, {456, 356, 85, 21}, QStringLiteral("Rhythmus"), QColor(0, 192, 192));
     cboPresets->raise(); // over the right part of its caption
 
@@ -207,9 +217,12 @@ void frmMetronom::Layout() {
     picBeat->SetBackColor(Qt::black);
     lblBeat = MakeLabel(picBeat, {0, -36, 225, 393}, QStringLiteral("1"), Qt::AlignHCenter, Qt::white,
                         PixelFont(249.75, true));
-    Label2 = MakeLabel(this, {612, 309, 17, 21}, QStringLiteral("<"), Qt::AlignRight, pale, PixelFont(14.25, true));
-    Label1 = MakeLabel(this, {628, 309, 81, 21}, QStringLiteral("120"), Qt::AlignHCenter, pale, PixelFont(14.25, true));
-    Label3 = MakeLabel(this, {708, 308, 17, 21}, QStringLiteral(">"), Qt::AlignLeft, pale, PixelFont(14.25, true));
+    Label2 = MakeLabel(this, {612, 309, 17, 21}, QStringLiteral("<"), Qt::AlignRight, pale,
+                       PixelFont(14.25, true));
+    Label1 = MakeLabel(this, {628, 309, 81, 21}, QStringLiteral("120"), Qt::AlignHCenter, pale,
+                       PixelFont(14.25, true));
+    Label3 =
+        MakeLabel(this, {708, 308, 17, 21}, QStringLiteral(">"), Qt::AlignLeft, pale, PixelFont(14.25, true));
     Label1->hide();
     Label2->hide();
     Label3->hide();
@@ -241,11 +254,11 @@ void frmMetronom::Layout() {
     Text2->setText(QStringLiteral("0"));
     List1->setGeometry(1174, 251, 65, 212);
 
-    const QList<QWidget*> tabOrder = {List1,   Text2,      File1,       dummy,       PicSwingMask, PicSwingBack,
-                                      PicSwingSlider, PicInitSlider, PicMet, Picture5, PicSlider,   Picture3,
-                                      Combo1,  Tap,        Check1,      picBPM,      Check2,       Fader1,
-                                      picBeat, Fader2,     Combo2,      chkAccent,   cboPresets,   cmdTempo[0],
-                                      cmdTempo[2], cmdTempo[1], cmdTempo[3], Combo3};
+    const QList<QWidget*> tabOrder = {
+        List1,         Text2,      File1,       dummy,       PicSwingMask, PicSwingBack, PicSwingSlider,
+        PicInitSlider, PicMet,     Picture5,    PicSlider,   Picture3,     Combo1,       Tap,
+        Check1,        picBPM,     Check2,      Fader1,      picBeat,      Fader2,       Combo2,
+        chkAccent,     cboPresets, cmdTempo[0], cmdTempo[2], cmdTempo[1],  cmdTempo[3],  Combo3};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
@@ -329,8 +342,48 @@ void frmMetronom::Check1MouseDown() {
     }
 }
 
-void frmMetronom::Beat(double interval, double moment) {
-    BarStep(moment);
+BeatMark frmMetronom::DecideBeat(const Cue& cue) {
+    const int n = BarPos;
+    const bool marked1 = n >= 1 && n <= 17 && BeatCells[n - 1] == FlagTrue;
+    const bool marked2 = n >= 1 && n <= 17 && SnareCells[n - 1] == FlagTrue;
+    const QString preset = cboPresets->currentText();
+    const QString& soundDir = AppModul::SoundDir;
+    BeatMark mark;
+    mark.number = static_cast<qint16>(n);
+    if (std::find(std::begin(Counting), std::end(Counting), preset) != std::end(Counting)) {
+        const QString voice =
+            soundDir + QStringLiteral("Count/") + preset + QLatin1Char('/') + QString::number(n);
+        mark.accented = marked1 || marked2;
+        if (!mark.accented)
+            DX7Sound::PlaySlot1(voice + QStringLiteral(".wav"), cue);
+        else
+            DX7Sound::PlaySlot2(voice + QStringLiteral("a.wav"), cue);
+    } else {
+        const bool accents = chkAccent->isChecked();
+        if (!Combo1->currentText().isEmpty())
+            DX7Sound::PlaySlot0(soundDir + Combo1->currentText() + QStringLiteral(".wav"), cue);
+        mark.accented = accents && marked1;
+        if (mark.accented && !Combo2->currentText().isEmpty())
+            DX7Sound::PlaySlot1(soundDir + Combo2->currentText() + QStringLiteral(".wav"), cue);
+        if (accents && marked2 && !Combo3->currentText().isEmpty())
+            DX7Sound::PlaySlot2(soundDir + Combo3->currentText() + QStringLiteral(".wav"), cue);
+    }
+    BarPos = static_cast<qint16>(n + 1);
+    if (BarPos >= BeatsPerBar + 1)
+        BarPos = 1;
+    return mark;
+}
+
+void frmMetronom::RewindBar(const BeatMark& mark) {
+    BarPos = mark.number;
+}
+
+void frmMetronom::ShowBeat(const BeatMark& mark, double interval) {
+    const int n = mark.number;
+    if (n >= 1 && n <= 8)
+        shpBeat->move(imgBeat[n - 1]->x(), shpBeat->y());
+    lblBeat->setText(QString::number(n));
+    picBeat->SetBackColor(mark.accented ? DarkRed : QColor(Qt::black));
     const double tempo = std::nearbyint(60000 / interval);
     if (tempo >= std::numeric_limits<qint16>::min() && tempo <= std::numeric_limits<qint16>::max())
         measuredTempo_ = static_cast<qint16>(tempo);
@@ -346,43 +399,8 @@ void frmMetronom::ShowMeasuredTempo() {
     lblTempo->setText(Tempowort(measuredTempo_));
 }
 
-void frmMetronom::ResetMeasuredTempo() { measuredTempo_ = 0; }
-
-void frmMetronom::BarStep(double moment) {
-    const int n = BarPos;
-    if (n >= 1 && n <= 8)
-        shpBeat->move(imgBeat[n - 1]->x(), shpBeat->y());
-    lblBeat->setText(QString::number(n));
-    const bool marked1 = n >= 1 && n <= 17 && BeatCells[n - 1] == FlagTrue;
-    const bool marked2 = n >= 1 && n <= 17 && SnareCells[n - 1] == FlagTrue;
-    const QString preset = cboPresets->currentText();
-    const QString& soundDir = AppModul::SoundDir;
-    if (std::find(std::begin(Counting), std::end(Counting), preset) != std::end(Counting)) {
-        const QString voice = soundDir + QStringLiteral("Count/") + preset + QLatin1Char('/') + QString::number(n);
-        if (!marked1 && !marked2) {
-            picBeat->SetBackColor(Qt::black);
-            DX7Sound::PlaySlot1(voice + QStringLiteral(".wav"), moment);
-        } else {
-            picBeat->SetBackColor(DarkRed);
-            DX7Sound::PlaySlot2(voice + QStringLiteral("a.wav"), moment);
-        }
-    } else {
-        const bool accents = chkAccent->isChecked();
-        if (!Combo1->currentText().isEmpty())
-            DX7Sound::PlaySlot0(soundDir + Combo1->currentText() + QStringLiteral(".wav"), moment);
-        if (accents && marked1) {
-            picBeat->SetBackColor(DarkRed);
-            if (!Combo2->currentText().isEmpty())
-                DX7Sound::PlaySlot1(soundDir + Combo2->currentText() + QStringLiteral(".wav"), moment);
-        } else {
-            picBeat->SetBackColor(Qt::black);
-        }
-        if (accents && marked2 && !Combo3->currentText().isEmpty())
-            DX7Sound::PlaySlot2(soundDir + Combo3->currentText() + QStringLiteral(".wav"), moment);
-    }
-    BarPos = static_cast<qint16>(n + 1);
-    if (BarPos >= BeatsPerBar + 1)
-        BarPos = 1;
+void frmMetronom::ResetMeasuredTempo() {
+    measuredTempo_ = 0;
 }
 
 void frmMetronom::ShowTempo(int tempo) {
@@ -392,22 +410,29 @@ void frmMetronom::ShowTempo(int tempo) {
     Fader1->setValue(Tempo - 1);
 }
 
-void frmMetronom::SetTempoAtRest(int tempo) {
+void frmMetronom::SetWeightTempo(int tempo) {
     // The weight's scale ends at 22 and 275: a tempo beyond it is taken to the nearest end,
     // which is what the metronome will then play.
     tempo = std::clamp(tempo, LowestTempo, HighestTempo);
     GetSldrTop(tempo);
     ShowTempo(tempo);
+    // While running, the beats follow the weight from the next beat that can still move.
+    if (Stopped != FlagTrue)
+        measuredTempo_ = Tempo;
 }
 
-void frmMetronom::ShowWeightTempo() { ShowTempo(static_cast<int>(std::nearbyint(WeightTempo()))); }
+void frmMetronom::ShowWeightTempo() {
+    ShowTempo(static_cast<int>(std::nearbyint(WeightTempo())));
+}
 
 void frmMetronom::ShowNewestTap(const QListWidgetItem* newest) {
     const double tempo = newest ? QLocale().toDouble(newest->text()) : 0;
     Label1->setText(QString::number(std::nearbyint(tempo), 'f', 0));
 }
 
-void frmMetronom::ApplyTapAverage(double average) { SetTempoAtRest(static_cast<int>(std::nearbyint(average))); }
+void frmMetronom::ApplyTapAverage(double average) {
+    SetWeightTempo(static_cast<int>(std::nearbyint(average)));
+}
 
 void frmMetronom::cmdTempoClick(int index) {
     static constexpr int Steps[] = {-1, +1, -10, +10};
@@ -415,15 +440,12 @@ void frmMetronom::cmdTempoClick(int index) {
     dummy->setFocus();
 }
 
-void frmMetronom::StepTempo(int step) { SetTempo(SteppedTempo(Tempo, step)); }
+void frmMetronom::StepTempo(int step) {
+    SetWeightTempo(SteppedTempo(Tempo, step));
+}
 
-void frmMetronom::Fader1Scrolling() { SetTempo(Fader1->Value() + 1); }
-
-void frmMetronom::SetTempo(int tempo) {
-    if (Stopped == FlagTrue)
-        SetTempoAtRest(tempo);
-    else
-        ShowTempo(tempo);
+void frmMetronom::Fader1Scrolling() {
+    SetWeightTempo(Fader1->Value() + 1);
 }
 
 void frmMetronom::Fader2Scrolling() {
@@ -433,6 +455,7 @@ void frmMetronom::Fader2Scrolling() {
         imgBeat[i - 1]->setVisible(i <= BeatsPerBar);
         imgSnare[i - 1]->setVisible(i <= BeatsPerBar);
     }
+    BeatSettingsChanged();
 }
 
 void frmMetronom::ToggleCell(std::array<Flag, 17>& cells, std::array<Image*, 8>& row, int index) {
@@ -440,6 +463,7 @@ void frmMetronom::ToggleCell(std::array<Flag, 17>& cells, std::array<Image*, 8>&
         return;
     cells[index] = cells[index] == FlagTrue ? FlagFalse : FlagTrue;
     row[index]->SetPicture((cells[index] == FlagTrue ? imgBeatOn : imgBeatOff)[index]->Picture());
+    BeatSettingsChanged();
 }
 
 void frmMetronom::cboPresetsClick() {
@@ -467,6 +491,7 @@ void frmMetronom::cboPresetsClick() {
         for (int i : p.row2)
             SnareCells[i] = FlagTrue;
     }
+    BeatSettingsChanged();
 }
 
 } // namespace Sonteva

@@ -57,7 +57,9 @@ public:
     std::array<Image*, 8> imgBeatOn{};
 
 protected:
-    void Beat(double interval, double moment) override;
+    BeatMark DecideBeat(const Cue& cue) override;
+    void RewindBar(const BeatMark& mark) override;
+    void ShowBeat(const BeatMark& mark, double interval) override;
     void ShowMeasuredTempo() override;
     void ResetMeasuredTempo() override;
     void ShowWeightTempo() override;
@@ -74,15 +76,11 @@ private:
     void Fader2Scrolling();
     void cboPresetsClick();
     void ToggleCell(std::array<Flag, 17>& cells, std::array<Image*, 8>& row, int index);
-    void BarStep(double moment);
     // Shows a tempo in the number, the word and the fader.
     void ShowTempo(int tempo);
-    // At rest the weight carries the beat rate, so a tempo set there moves the weight too:
-    // the display and the beat then always agree.
-    void SetTempoAtRest(int tempo);
-    // A tempo from the buttons or the fader: at rest it moves the weight, while running it
-    // is only shown until the next measured tempo.
-    void SetTempo(int tempo);
+    // The weight carries the beat rate, so a tempo set anywhere moves the weight: the display
+    // and the beat always agree, at rest and while running.
+    void SetWeightTempo(int tempo);
 
     qint16 measuredTempo_ = 0;
 };

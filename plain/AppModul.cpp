@@ -31,11 +31,11 @@ void InitAppPaths() {
     AddBackslash(SoundDir);
 }
 
-void PlayWave(const QString& name, double moment) {
+void PlayWave(const QString& name, const Cue& cue) {
     const QString path = SoundDir + name + QStringLiteral(".wav");
     if (Commands::FileExists(path) == FlagFalse)
         return;
-    sndPlaySound(path, SND_ASYNC, moment);
+    sndPlaySound(path, SND_ASYNC, cue);
 }
 
 void ListSounds(frmMetronom* window) {

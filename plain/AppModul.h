@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/Cue.h"
+
 #include <QString>
 
 namespace Metronome {
@@ -21,7 +23,7 @@ void InitAppPaths();
 
 // Plays the named sample of the sound folder, cutting off the one still sounding; a
 // sample that does not exist plays nothing. `moment` is the clock time the beat stands for.
-void PlayWave(const QString& name, double moment);
+void PlayWave(const QString& name, const Cue& cue);
 
 // Lists every wave file of the sound folder into the window's sound list.
 void ListSounds(frmMetronom* window);

@@ -16,7 +16,8 @@ void SetColors(QWidget* widget, const QColor& background, const QColor& text) {
     SetTextColor(widget, text);
 }
 
-void SetUpTapLabel(QLabel* label, QRect geometry, const QString& caption, Qt::Alignment alignment, double points) {
+void SetUpTapLabel(QLabel* label, QRect geometry, const QString& caption, Qt::Alignment alignment,
+                   double points) {
     label->setGeometry(geometry);
     label->setText(caption);
     label->setAlignment(alignment | Qt::AlignTop);
@@ -36,6 +37,9 @@ frmMetronom::frmMetronom()
       Image2(new Image(PicMet)), PicBlue(new Image(this)), PicRed(new Image(this)) {
     Layout();
     connect(Check1, &CheckBoxButton::MouseUp, this, &frmMetronom::Check1MouseUp);
+    // The sound of a beat is decided ahead; a new one is heard from the next beat that can
+    // still have it.
+    connect(Combo1, &QComboBox::editTextChanged, this, &frmMetronom::BeatSettingsChanged);
     keysAndWheel_->AddWheelArea(picBPM);
     Commands::SetTopmost(this, FlagTrue);
 }
@@ -48,7 +52,8 @@ void frmMetronom::Layout() {
 
     PicMet->setGeometry(0, 0, 308, 508);
     PicMet->SetPicture(Artwork::PlainBody());
-    for (QWidget* control : std::initializer_list<QWidget*>{Combo1, Check2, Label1, Label2, Label3, Check1, Tap})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Combo1, Check2, Label1, Label2, Label3, Check1, Tap})
         control->setParent(PicMet);
 
     Combo1->setGeometry(215, 7, 85, 23);
@@ -117,9 +122,9 @@ void frmMetronom::Layout() {
     PicRed->SetPicture(Artwork::Lamp(true));
     PicRed->hide();
 
-    const QList<QWidget*> tabOrder = {List1,  Text2,  File1,    dummy,     PicSwingMask, PicSwingBack,
-                                      PicSwingSlider, PicInitSlider, PicMet, Combo1, Tap, Check1,
-                                      picBPM, Picture5, PicSlider, Picture3, Check2};
+    const QList<QWidget*> tabOrder = {
+        List1,  Text2, File1,  dummy,  PicSwingMask, PicSwingBack, PicSwingSlider, PicInitSlider, PicMet,
+        Combo1, Tap,   Check1, picBPM, Picture5,     PicSlider,    Picture3,       Check2};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
@@ -163,9 +168,13 @@ void frmMetronom::Check1MouseUp() {
     }
 }
 
-void frmMetronom::Beat(double interval, double moment) {
+BeatMark frmMetronom::DecideBeat(const Cue& cue) {
     const QString text = Combo1->currentText();
-    AppModul::PlayWave(text.isEmpty() ? QStringLiteral("Klack") : text, moment);
+    AppModul::PlayWave(text.isEmpty() ? QStringLiteral("Klack") : text, cue);
+    return {};
+}
+
+void frmMetronom::ShowBeat(const BeatMark&, double interval) {
     if (BeatLight == FlagFalse) {
         Image1->SetPicture(PicRed->Picture());
         Image2->SetPicture(PicBlue->Picture());
@@ -179,11 +188,17 @@ void frmMetronom::Beat(double interval, double moment) {
     PrintTempo(measuredTempo_);
 }
 
-void frmMetronom::ShowMeasuredTempo() { PrintTempo(measuredTempo_); }
+void frmMetronom::ShowMeasuredTempo() {
+    PrintTempo(measuredTempo_);
+}
 
-void frmMetronom::ResetMeasuredTempo() { measuredTempo_ = 0; }
+void frmMetronom::ResetMeasuredTempo() {
+    measuredTempo_ = 0;
+}
 
-void frmMetronom::ShowWeightTempo() { PrintTempo(WeightTempo()); }
+void frmMetronom::ShowWeightTempo() {
+    PrintTempo(WeightTempo());
+}
 
 void frmMetronom::ShowNewestTap(const QListWidgetItem* newest) {
     if (newest)
@@ -199,14 +214,15 @@ void frmMetronom::ApplyTapAverage(double average) {
 }
 
 void frmMetronom::StepTempo(int step) {
-    // At rest the weight's top is whole and shows a whole tempo of the scale.
+    // The weight's setting stands for a whole tempo of its scale, also while it swings.
     SetTempo(SteppedTempo(static_cast<int>(std::nearbyint(WeightTempo())), step));
 }
 
 void frmMetronom::SetTempo(int tempo) {
-    if (Stopped != FlagTrue)
-        return;
     GetSldrTop(tempo);
+    // While running, the beats follow the weight from the next beat that can still move.
+    if (Stopped != FlagTrue)
+        measuredTempo_ = tempo;
     PrintTempo(tempo);
 }
 

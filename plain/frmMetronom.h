@@ -27,7 +27,9 @@ public:
     Image* PicRed;
 
 protected:
-    void Beat(double interval, double moment) override;
+    BeatMark DecideBeat(const Cue& cue) override;
+    void RewindBar(const BeatMark&) override {}
+    void ShowBeat(const BeatMark& mark, double interval) override;
     void ShowMeasuredTempo() override;
     void ResetMeasuredTempo() override;
     void ShowWeightTempo() override;
@@ -40,8 +42,8 @@ private:
     void Check1MouseUp();
     // Clears the tempo display and prints the tempo with at least three digits.
     void PrintTempo(double tempo);
-    // A whole tempo of the weight's scale from the keys or the wheel: at rest the weight
-    // moves to it; while running the weight stays, as it does for a drag.
+    // A whole tempo of the weight's scale from the keys or the wheel: the weight moves to it
+    // and the display shows it, at rest and while running.
     void SetTempo(int tempo);
 
     double measuredTempo_ = 0;

@@ -4,7 +4,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -77,7 +76,8 @@ void Surface::XorWideLine(QPointF a, QPointF b, QRgb color) {
     const double dy = b.y() - a.y();
     const double length2 = dx * dx + dy * dy;
     const int top = std::max(0, static_cast<int>(std::ceil(std::min(a.y(), b.y()) - radius)));
-    const int bottom = std::min(layer_.height() - 1, static_cast<int>(std::floor(std::max(a.y(), b.y()) + radius)));
+    const int bottom =
+        std::min(layer_.height() - 1, static_cast<int>(std::floor(std::max(a.y(), b.y()) + radius)));
     uchar* pixels = layer_.bits();
     const qsizetype stride = layer_.bytesPerLine();
     for (int y = top; y <= bottom; ++y) {
@@ -93,7 +93,8 @@ void Surface::XorWideLine(QPointF a, QPointF b, QRgb color) {
         const int right = std::min(layer_.width() - 1, static_cast<int>(std::floor(to + radius)));
         auto* row = reinterpret_cast<QRgb*>(pixels + y * stride);
         for (int x = left; x <= right; ++x) {
-            const double t = length2 > 0 ? std::clamp(((x - a.x()) * dx + (y - a.y()) * dy) / length2, 0.0, 1.0) : 0.0;
+            const double t =
+                length2 > 0 ? std::clamp(((x - a.x()) * dx + (y - a.y()) * dy) / length2, 0.0, 1.0) : 0.0;
             const double ox = a.x() + t * dx - x;
             const double oy = a.y() + t * dy - y;
             if (ox * ox + oy * oy <= radius * radius)
@@ -112,9 +113,13 @@ void Surface::Print(const QString& text) {
     CurrentY += metrics.height();
 }
 
-void Surface::Refresh() { update(); }
+void Surface::Refresh() {
+    update();
+}
 
-void Surface::Refresh(const QRect& area) { update(area.translated(contentsRect().topLeft())); }
+void Surface::Refresh(const QRegion& area) {
+    update(area.translated(contentsRect().topLeft()));
+}
 
 void Surface::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);

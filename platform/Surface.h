@@ -41,7 +41,7 @@ public:
     // Shows the layer as it is now on the screen's next paint.
     void Refresh();
     // The same for a part of the layer only.
-    void Refresh(const QRect& area);
+    void Refresh(const QRegion& area);
 
     // The layer that rectangle copies read and write.
     QImage* hDC() { return &layer_; }

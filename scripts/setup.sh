@@ -4,7 +4,7 @@
 BUILD_PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  librtaudio-dev libsndfile1-dev libsamplerate0-dev
+  libpulse-dev librtaudio-dev libsndfile1-dev libsamplerate0-dev
   libgtest-dev fonts-liberation
   pulseaudio libpulse0
 )

@@ -5,28 +5,34 @@
 #include "Commands.h"
 #include "Events.h"
 #include "Program.h"
-#include "audio/Mixer.h"
+#include "audio/AudioOutput.h"
+#include "audio/OfflineDevice.h"
+#include "audio/SampleCache.h"
 
 #include <QCloseEvent>
 #include <QLocale>
 #include <QScreen>
-
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr double Pi = 3.14159265358979;
 constexpr int WeightSize = 32;
-// Milliseconds between frames without a crossing. The beat's timing does not depend on it;
-// the picture needs no more than the screen shows.
-constexpr double FrameWait = 4;
+// For measuring that the beats do not depend on the window: the window thread stalls this
+// many milliseconds once a second while running.
+const int StallMilliseconds = qEnvironmentVariableIntValue("METRONOME_STALL_MS");
+// Boxes the pendulum line is repainted in.
+constexpr int LinePieces = 12;
 
 // Whole pixels for rectangle copies and widget positions: nearest, halves to even.
-int N32(double x) { return static_cast<int>(std::nearbyint(x)); }
+int N32(double x) {
+    return static_cast<int>(std::nearbyint(x));
+}
 
-int Sign(double x) { return (x > 0) - (x < 0); }
-
-QPointF Point(double x, double y) { return {static_cast<float>(x), static_cast<float>(y)}; }
+QPointF Point(double x, double y) {
+    return {static_cast<float>(x), static_cast<float>(y)};
+}
 } // namespace
 
 MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
@@ -34,11 +40,16 @@ MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
       Picture3(new Surface(this)), PicInitSlider(new Surface(this)), PicSwingSlider(new Surface(this)),
       PicSwingBack(new Surface(this)), PicSwingMask(new Surface(this)), dummy(new QPushButton(this)),
       File1(new FileListBox(this)), Text2(new QLineEdit(this)), List1(new QListWidget(this)),
-      Label1(new QLabel(this)), Label2(new QLabel(this)), Label3(new QLabel(this)), Tap(new CheckBoxButton(this)),
-      Check1(new CheckBoxButton(this)), Check2(new QCheckBox(this)), Combo1(new QComboBox(this)),
+      Label1(new QLabel(this)), Label2(new QLabel(this)), Label3(new QLabel(this)),
+      Tap(new CheckBoxButton(this)), Check1(new CheckBoxButton(this)), Check2(new QCheckBox(this)),
+      Combo1(new QComboBox(this)),
       keysAndWheel_(new KeysAndWheel(this, Check1, Tap, [this](int step) { StepTempo(step); })),
-      weightLowestTop_(weightLowestTop) {
+      beats_([this](const Cue& cue) { return DecideBeat(cue); },
+             [this](const BeatMark& mark) { RewindBar(mark); }),
+      silentDevice_(std::make_shared<OfflineDevice>(1000)), weightLowestTop_(weightLowestTop) {
     setFixedSize(clientSize);
+    // A large sample decoded in the background is heard from the next beat that can have it.
+    connect(&SampleCache::Instance(), &SampleCache::Ready, this, &MetronomeForm::BeatSettingsChanged);
 
     connect(PicSlider, &Surface::MouseDown, this, &MetronomeForm::SliderMouseDown);
     connect(PicSlider, &Surface::MouseMove, this, &MetronomeForm::SliderMouseMove);
@@ -60,13 +71,12 @@ void MetronomeForm::SetUpPendulum() {
     MaxAngle = Pi / 7;
     PendAmplitude = std::sin(MaxAngle) * PendLength;
 
+    BpmPerPixel = 0.9166;
+    BpmOffset = -0.05;
     SliderLeft = PivotX - PicSlider->width() / 2.0;
     SliderTop = 131;
     FollowWeight();
     PicSlider->move(N32(SliderLeft), N32(SliderTop));
-
-    BpmPerPixel = 0.9166;
-    BpmOffset = -0.05;
 }
 
 void MetronomeForm::ShowPendulumAtRest() {
@@ -94,7 +104,17 @@ void MetronomeForm::PrintSliderTop() {
 void MetronomeForm::FollowWeight() {
     WeightRadius = PivotY - (SliderTop + PicSlider->height() / 2.0);
     WeightAmplitude = std::sin(MaxAngle) * WeightRadius;
-    PhaseRate = SliderTop / 750000;
+    // The pendulum passes the vertical every SwingFactor-th of a half turn of the phase.
+    PhaseRate = Pi / (SwingFactor * BeatInterval());
+}
+
+double MetronomeForm::WeightTempo() const {
+    const double top = PivotY - WeightRadius - PicSlider->height() / 2.0;
+    return BpmOffset + top * BpmPerPixel;
+}
+
+double MetronomeForm::BeatInterval() const {
+    return 60000 / std::nearbyint(WeightTempo());
 }
 
 void MetronomeForm::GetSldrTop(double BPM) {
@@ -134,9 +154,9 @@ void MetronomeForm::SliderMouseMove(int button, int, double, double y) {
         return;
     SliderTop = candidate;
     PicSlider->move(PicSlider->x(), N32(SliderTop));
+    FollowWeight();
     ShowWeightTempo();
     PrintSliderTop();
-    FollowWeight();
 }
 
 void MetronomeForm::PicMetMouseDown(int, int, double x, double y) {
@@ -210,115 +230,105 @@ void MetronomeForm::TapMouseDown(int button, int, double, double) {
     Text2->setText(QStringLiteral("0"));
 }
 
-void MetronomeForm::TapMouseUp() { dummy->setFocus(); }
-
-void MetronomeForm::DrawWeightOnPicMet() {
-    const int left = N32(SliderLeft);
-    const int top = N32(SliderTop);
-    BitBlt(PicMet->hDC(), left, top, WeightSize, WeightSize, PicSwingMask->hDC(), 0, 0, SRCAND);
-    BitBlt(PicMet->hDC(), left, top, WeightSize, WeightSize, PicSwingSlider->hDC(), 0, 0, SRCPAINT);
+void MetronomeForm::TapMouseUp() {
+    dummy->setFocus();
 }
 
 void MetronomeForm::RunBeat() {
     Clock& clock = PlatformClock::Current();
     Stopped = FlagFalse;
     SwingPhase = 0;
-    int previousSign = 1;
-    int crossings = 0;
-    double lastBeatTime = clock.Now();
-    double lastFrameTime = clock.Now();
-    const double runStart = lastFrameTime;
     ResetMeasuredTempo();
+    std::shared_ptr<AudioDevice> device = AudioOutput::Device();
+    if (!device)
+        device = silentDevice_;
+    double interval = BeatInterval();
+    beats_.Start(device.get(), clock.Now(), interval);
+    beats_.DecideAhead(clock.Now());
 
     PicSlider->hide();
-    // What changed on the picture since it last reached the screen.
-    QRect changed;
+    // What changed on the picture since it last reached the screen: the line as a stack of
+    // narrow boxes rather than one wide one, so that a slanting line costs little to show.
+    QRegion changed;
     auto drawLine = [&] {
         PicMet->Line(Point(PivotX, PivotY), Point(PendEndX, PendEndY), LineColor);
-        changed |= QRectF(Point(PivotX, PivotY), Point(PendEndX, PendEndY)).normalized().toAlignedRect().adjusted(-3, -3, 3, 3);
+        for (int piece = 0; piece < LinePieces; ++piece) {
+            const double from = static_cast<double>(piece) / LinePieces;
+            const double to = static_cast<double>(piece + 1) / LinePieces;
+            const QPointF a(PivotX + (PendEndX - PivotX) * from, PivotY + (PendEndY - PivotY) * from);
+            const QPointF b(PivotX + (PendEndX - PivotX) * to, PivotY + (PendEndY - PivotY) * to);
+            changed |= QRectF(a, b).normalized().toAlignedRect().adjusted(-4, -4, 4, 4);
+        }
     };
-    auto weightSquare = [&] { return QRect(N32(SliderLeft), N32(SliderTop), WeightSize, WeightSize); };
+    // Where the weight is drawn: a tempo change while running moves SliderTop, not this.
+    QRect weight(N32(SliderLeft), N32(SliderTop), WeightSize, WeightSize);
+    auto drawWeight = [&] {
+        BitBlt(PicMet->hDC(), weight.x(), weight.y(), WeightSize, WeightSize, PicSwingMask->hDC(), 0, 0,
+               SRCAND);
+        BitBlt(PicMet->hDC(), weight.x(), weight.y(), WeightSize, WeightSize, PicSwingSlider->hDC(), 0, 0,
+               SRCPAINT);
+        changed |= weight;
+    };
     drawLine();
     QImage* picture = PicMet->hDC();
-    BitBlt(PicSwingBack->hDC(), 0, 0, WeightSize, WeightSize, picture, N32(SliderLeft), N32(SliderTop), SRCCOPY);
+    BitBlt(PicSwingBack->hDC(), 0, 0, WeightSize, WeightSize, picture, weight.x(), weight.y(), SRCCOPY);
     PicSwingBack->Refresh();
     drawLine();
-    DrawWeightOnPicMet();
+    drawWeight();
     PicMet->Refresh();
 
-    double previousPosition = std::sin(SwingPhase * SwingFactor);
-    double previousTimeSinceBeat = 0;
-    const double presentEvery = 1000.0 / std::max(30.0, screen() ? screen()->refreshRate() : 60.0);
-    double lastPresented = clock.Now();
-
+    const double frameTime = 1000.0 / std::max(30.0, screen() ? screen()->refreshRate() : 60.0);
+    double nextStall = clock.Now() + 1000;
     for (;;) {
-        drawLine();
-        const double position = std::sin(SwingPhase * SwingFactor);
-        if (Sign(position) != previousSign) {
-            crossings = std::min(crossings + 1, 3);
-            previousSign = Sign(position);
-            // Each position is paired with the moment its phase stands for, the frame time,
-            // so the interpolated crossing is exact however long the frame took to draw and
-            // to let events run.
-            const double timeSinceBeat = lastFrameTime - lastBeatTime;
-            lastBeatTime = lastFrameTime;
-            if (timeSinceBeat != 0) {
-                const double slope = position == previousPosition ? 0
-                                                                  : (timeSinceBeat - previousTimeSinceBeat) /
-                                                                        (position - previousPosition);
-                const double interval = timeSinceBeat - position * slope;
-                // Every crossing is placed where the pendulum passed the vertical, also the
-                // one as it leaves at START: the first beat's interval is then measured from
-                // START itself, not from the frame that saw the pendulum leave.
-                lastBeatTime -= timeSinceBeat - interval;
-                if (crossings > 2)
-                    Beat(interval, lastBeatTime);
-            }
-        } else {
-            previousTimeSinceBeat = lastFrameTime - lastBeatTime;
-            previousPosition = position;
-            // The wait lets events run: a STOP handled there ends the loop at once, before
-            // this frame draws over the pendulum put at rest.
-            clock.WaitUntil(clock.Now() + FrameWait);
-            if (Stopped != FlagFalse)
-                return;
-            ShowMeasuredTempo();
-        }
-
-        // The picture shows the pendulum where it was one output latency ago, so that it
-        // passes the vertical just as its beat sounds; until then it stands upright.
-        const double shownSince = lastFrameTime - runStart - Mixer::OutputLatency;
-        const double shown = shownSince < 0 ? 0 : std::sin((SwingPhase - PhaseRate * Mixer::OutputLatency) * SwingFactor);
-        PendEndX = shown * PendAmplitude + PivotX;
-        PendEndY = PivotY - std::sqrt(PendLength * PendLength - (PendEndX - PivotX) * (PendEndX - PivotX));
-        BitBlt(picture, N32(SliderLeft), N32(SliderTop), WeightSize, WeightSize, PicSwingBack->hDC(), 0, 0, SRCCOPY);
-        changed |= weightSquare();
-        const double centreX = shown * WeightAmplitude + PivotX;
-        SliderLeft = centreX - PicSlider->width() / 2.0;
-        const double centreY = PivotY - std::sqrt(WeightRadius * WeightRadius - (centreX - PivotX) * (centreX - PivotX));
-        SliderTop = centreY - PicSlider->height() / 2.0;
-        BitBlt(PicSwingBack->hDC(), 0, 0, WeightSize, WeightSize, picture, N32(SliderLeft), N32(SliderTop), SRCCOPY);
-        drawLine();
-        DrawWeightOnPicMet();
-        changed |= weightSquare();
-
         const double now = clock.Now();
-        const double elapsed = now - lastFrameTime;
-        lastFrameTime = now;
-        SwingPhase += PhaseRate * elapsed;
-        if (SwingPhase > 2 * Pi)
-            SwingPhase -= 2 * Pi;
-
-        // The picture reaches the screen at the screen's pace, not after every frame.
-        if (now - lastPresented >= presentEvery) {
-            PicMet->Refresh(changed);
-            changed = QRect();
-            lastPresented = now;
+        // Whatever sets the tempo moves the weight; the beats follow the weight.
+        if (BeatInterval() != interval) {
+            interval = BeatInterval();
+            beats_.SetInterval(interval, now);
         }
-        DoEvents();
-        if (Stopped != FlagFalse)
+        beats_.DecideAhead(now);
+        for (const BeatScheduler::Beat& beat : beats_.Heard(now))
+            ShowBeat(beat.mark, beat.interval);
+        ShowMeasuredTempo();
+
+        // The pendulum is drawn where the sound is: upright on every beat as it is heard.
+        const double swing = beats_.Swing(now);
+        SwingPhase = std::fmod(Pi * swing / SwingFactor, 2 * Pi);
+        const double position = std::sin(Pi * swing);
+        drawLine();
+        PendEndX = position * PendAmplitude + PivotX;
+        PendEndY = PivotY - std::sqrt(PendLength * PendLength - (PendEndX - PivotX) * (PendEndX - PivotX));
+        BitBlt(picture, weight.x(), weight.y(), WeightSize, WeightSize, PicSwingBack->hDC(), 0, 0, SRCCOPY);
+        changed |= weight;
+        const double centreX = position * WeightAmplitude + PivotX;
+        SliderLeft = centreX - PicSlider->width() / 2.0;
+        const double centreY =
+            PivotY - std::sqrt(WeightRadius * WeightRadius - (centreX - PivotX) * (centreX - PivotX));
+        SliderTop = centreY - PicSlider->height() / 2.0;
+        weight.moveTo(N32(SliderLeft), N32(SliderTop));
+        BitBlt(PicSwingBack->hDC(), 0, 0, WeightSize, WeightSize, picture, weight.x(), weight.y(), SRCCOPY);
+        drawLine();
+        drawWeight();
+        PicMet->Refresh(changed);
+        changed = QRegion();
+
+        if (StallMilliseconds > 0 && now >= nextStall) {
+            QThread::msleep(static_cast<unsigned long>(StallMilliseconds));
+            nextStall = now + 1000;
+        }
+        // The wait lets events run: a STOP handled there ends the loop at once, before this
+        // frame draws over the pendulum put at rest.
+        clock.WaitUntil(now + frameTime);
+        if (Stopped != FlagFalse) {
+            beats_.Stop();
             return;
+        }
     }
+}
+
+void MetronomeForm::BeatSettingsChanged() {
+    if (beats_.Running())
+        beats_.DecideAgain(PlatformClock::Current().Now());
 }
 
 void MetronomeForm::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BeatScheduler.h"
 #include "CheckBoxButton.h"
 #include "FileListBox.h"
 #include "Flag.h"
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QWidget>
+#include <memory>
 
 // What both metronome windows share: the pendulum and its weight, the rest pose, the
 // weight's tempo scale, the tap, the beat loop's animation, moving the window by its
@@ -75,6 +77,10 @@ public:
     // Places the weight for a whole tempo from 22 to 275; any other tempo leaves it where
     // it is. Either way the weight is put at SliderTop and the swing values follow it.
     void GetSldrTop(double BPM);
+    // The tempo the weight's setting stands for, unrounded; also while it swings.
+    double WeightTempo() const;
+    // Milliseconds from beat to beat: exactly a minute over the whole tempo the weight shows.
+    double BeatInterval() const;
     // The number rounded to two decimals, halves to even; also left in the argument.
     static double Round2(double& Number);
 
@@ -98,18 +104,22 @@ protected:
     void ShowPendulumAtRest();
     // Writes the weight's top into the hidden Picture3.
     void PrintSliderTop();
-    // The tempo the weight's top stands for, unrounded.
-    double WeightTempo() const { return BpmOffset + SliderTop * BpmPerPixel; }
-
     // Animates the pendulum and sounds the beats until Stopped becomes True.
     void RunBeat();
+    // What the beats should sound like changed: beats not yet on their way are decided again.
+    void BeatSettingsChanged();
     // Forgets the tap series and hides its display.
     void ResetTap();
 
-    // A beat: the pendulum passed the vertical at `moment` (clock milliseconds), `interval`
-    // milliseconds after the beat before.
-    virtual void Beat(double interval, double moment) = 0;
-    // Shows the measured tempo again (every frame without a crossing).
+    // Decides what the next beat of the bar sounds like, plays it at `cue` and tells what to
+    // show for it when it is heard.
+    virtual BeatMark DecideBeat(const Cue& cue) = 0;
+    // The beats from `mark` on are decided again: the bar goes back to that beat.
+    virtual void RewindBar(const BeatMark& mark) = 0;
+    // A beat is heard as the pendulum passes the vertical, `interval` milliseconds after the
+    // beat before.
+    virtual void ShowBeat(const BeatMark& mark, double interval) = 0;
+    // Shows the measured tempo again (every frame).
     virtual void ShowMeasuredTempo() = 0;
     // Forgets the measured tempo as a run starts.
     virtual void ResetMeasuredTempo() = 0;
@@ -138,8 +148,10 @@ private:
     void StayOnTopClick();
     // Recomputes the weight's distance from the pivot, its reach and the phase rate.
     void FollowWeight();
-    void DrawWeightOnPicMet();
 
+    BeatScheduler beats_;
+    // Counts the beats on the clock when there is no sound device.
+    std::shared_ptr<AudioDevice> silentDevice_;
     const double weightLowestTop_;
     QPointF grabOffset_;
 };

@@ -64,6 +64,9 @@ void DX7Sound::LoadSlot(qint16 slot, const QString& file) {
     if (!buffer)
         return;
     SoundSlot& entry = Slots[static_cast<std::size_t>(slot)];
+    // The new buffer takes the old one's place: its sound cuts the old one's where it begins.
+    if (entry.Buffer)
+        buffer->JoinGroupOf(*entry.Buffer);
     entry.Buffer = std::move(buffer);
     entry.Loaded = FlagTrue;
 }
@@ -86,7 +89,7 @@ void DX7Sound::SetSlotPan(qint16 slot, quint8 pan) {
 }
 
 void DX7Sound::PlaySample(qint16 slot, const QString& file, quint8 volume, quint8 pan, quint8 flags,
-                          double moment) {
+                          const Cue& cue) {
     LoadSlot(slot, file);
     if (pan < 100 && pan != 50)
         SetSlotPan(slot, pan);
@@ -94,17 +97,17 @@ void DX7Sound::PlaySample(qint16 slot, const QString& file, quint8 volume, quint
         SetSlotVolume(slot, volume);
     DirectSoundBuffer* buffer = SlotBuffer(slot);
     if (buffer && Slots[static_cast<std::size_t>(slot)].Loaded == FlagTrue)
-        buffer->Play(flags, moment);
+        buffer->Play(flags, cue);
 }
 
-void DX7Sound::PlaySlot0(const QString& file, double moment) {
-    PlaySample(0, file, 85, 50, 0, moment);
+void DX7Sound::PlaySlot0(const QString& file, const Cue& cue) {
+    PlaySample(0, file, 85, 50, 0, cue);
 }
 
-void DX7Sound::PlaySlot1(const QString& file, double moment) {
-    PlaySample(1, file, 85, 50, 0, moment);
+void DX7Sound::PlaySlot1(const QString& file, const Cue& cue) {
+    PlaySample(1, file, 85, 50, 0, cue);
 }
 
-void DX7Sound::PlaySlot2(const QString& file, double moment) {
-    PlaySample(2, file, 85, 50, 0, moment);
+void DX7Sound::PlaySlot2(const QString& file, const Cue& cue) {
+    PlaySample(2, file, 85, 50, 0, cue);
 }

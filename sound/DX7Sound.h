@@ -13,7 +13,7 @@ class QWidget;
 
 // The sample slots of the extended metronome: each slot holds one sample loaded from a wave
 // file, and up to three slots sound together on a beat. Volume and pan are given from 0 to
-// 100; `moment` is the time the beat stands for, in milliseconds of the platform clock.
+// 100; `cue` tells on which frame of the output a sound starts and which beat it belongs to.
 // Everything here runs on the UI thread.
 namespace DX7Sound {
 // Created on first use by InitSound.
@@ -34,10 +34,10 @@ void LoadSlot(qint16 slot, const QString& file);
 void SetSlotVolume(qint16 slot, quint8 volume);
 // Pan 0 (left only), 1 to 99 (-49 dB to +49 dB, 50 in the centre), 100 (right only).
 void SetSlotPan(qint16 slot, quint8 pan);
-// Reloads the slot from `file`, sets pan and volume and plays it once for `moment`.
-void PlaySample(qint16 slot, const QString& file, quint8 volume, quint8 pan, quint8 flags, double moment);
+// Reloads the slot from `file`, sets pan and volume and plays it once at `cue`.
+void PlaySample(qint16 slot, const QString& file, quint8 volume, quint8 pan, quint8 flags, const Cue& cue);
 // The click, accent 1 and accent 2: PlaySample on slot 0, 1 or 2 at volume 85 in the centre.
-void PlaySlot0(const QString& file, double moment);
-void PlaySlot1(const QString& file, double moment);
-void PlaySlot2(const QString& file, double moment);
+void PlaySlot0(const QString& file, const Cue& cue);
+void PlaySlot1(const QString& file, const Cue& cue);
+void PlaySlot2(const QString& file, const Cue& cue);
 } // namespace DX7Sound

@@ -1,7 +1,9 @@
 #include "audio/AudioOutput.h"
 
+#include "audio/PulseDevice.h"
 #include "audio/RtAudioDevice.h"
 
+#include <QGuiApplication>
 #include <optional>
 
 namespace {
@@ -12,8 +14,13 @@ std::optional<std::shared_ptr<AudioDevice>>& Current() {
 } // namespace
 
 std::shared_ptr<AudioDevice> AudioOutput::Device() {
-    if (!Current())
-        Current() = std::shared_ptr<AudioDevice>(RtAudioDevice::Open());
+    if (!Current()) {
+        std::shared_ptr<AudioDevice> device =
+            PulseDevice::Open(QCoreApplication::applicationName(), QGuiApplication::desktopFileName());
+        if (!device)
+            device = RtAudioDevice::Open();
+        Current() = std::move(device);
+    }
     return *Current();
 }
 

@@ -6,8 +6,8 @@
 
 // The one device that every sound of the program goes to.
 namespace AudioOutput {
-// UI thread only. The default output, opened on first use; nullptr when there is none. A
-// failed opening is not tried again.
+// UI thread only. The default output, opened on first use: a PulseAudio server, else ALSA or
+// JACK; nullptr when there is none. A failed opening is not tried again.
 std::shared_ptr<AudioDevice> Device();
 
 // UI thread only, for tests: `device` stands in for the real one from now on; nullptr plays

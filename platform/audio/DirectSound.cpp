@@ -1,6 +1,6 @@
 #include "audio/DirectSound.h"
 
-#include "audio/WaveDecoder.h"
+#include "audio/SampleCache.h"
 
 DirectSound::DirectSound(std::shared_ptr<AudioDevice> device) : device_(std::move(device)) {}
 
@@ -13,7 +13,7 @@ std::unique_ptr<DirectSoundBuffer> DirectSound::CreateSoundBufferFromFile(const 
     const WAVEFORMATEX& format = desc.fxFormat;
     if (format.nFormatTag != WAVE_FORMAT_PCM || format.nChannels < 1 || format.nChannels > 2)
         return nullptr;
-    std::shared_ptr<const Sample> sample = DecodeWave(path, device_->Voices().Rate());
+    std::shared_ptr<const Sample> sample = SampleCache::Instance().Get(path, device_->Voices().Rate());
     if (!sample)
         return nullptr;
     return std::make_unique<DirectSoundBuffer>(device_, std::move(sample), desc.lFlags);

@@ -20,7 +20,8 @@ public:
     bool SetCooperativeLevel(QWidget* window, long level);
 
     // UI thread only. A buffer holding the whole decoded wave file, or nullptr when the file
-    // cannot be decoded or the description asks for no PCM format of one or two channels.
+    // cannot be decoded (or a large file is still being decoded, see SampleCache) or the
+    // description asks for no PCM format of one or two channels.
     // The buffer holds the sound at the device's own rate whatever rate the record names.
     std::unique_ptr<DirectSoundBuffer> CreateSoundBufferFromFile(const QString& path,
                                                                  const DSBUFFERDESC& desc);

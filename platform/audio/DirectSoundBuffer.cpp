@@ -8,10 +8,6 @@ DirectSoundBuffer::DirectSoundBuffer(std::shared_ptr<AudioDevice> device,
     : device_(std::move(device)), sample_(std::move(sample)), flags_(flags),
       group_(device_->Voices().NewGroup()) {}
 
-DirectSoundBuffer::~DirectSoundBuffer() {
-    device_->Voices().Release(group_);
-}
-
 bool DirectSoundBuffer::SetVolume(long volume) {
     if (!(flags_ & DSBCAPS_CTRLVOLUME) || volume < Decibels::VolumeMin || volume > Decibels::VolumeMax)
         return false;
@@ -28,8 +24,8 @@ bool DirectSoundBuffer::SetPan(long pan) {
     return true;
 }
 
-bool DirectSoundBuffer::Play(long flags, double moment) {
+bool DirectSoundBuffer::Play(long flags, const Cue& cue) {
     if (flags & DSBPLAY_LOOPING)
         return false;
-    return device_->Voices().Play(sample_, volume_, pan_, moment, group_);
+    return device_->Voices().Play(sample_, volume_, pan_, cue, group_);
 }

@@ -6,13 +6,12 @@
 #include <memory>
 
 // One decoded sample with its own volume and pan, played through the device's mixer.
-// Playing it again restarts it; releasing it (destroying the object) lets its sound run on
-// until the next sound on the device begins, where it is cut.
+// Playing it again restarts it. Buffers may share one voice group, as the buffers that follow
+// each other in a sample slot do: a sound of the group then cuts the one before it.
 class DirectSoundBuffer {
 public:
     // UI thread only. `flags` are the DSBCAPS_ capabilities the buffer was made with.
     DirectSoundBuffer(std::shared_ptr<AudioDevice> device, std::shared_ptr<const Sample> sample, long flags);
-    ~DirectSoundBuffer();
     DirectSoundBuffer(const DirectSoundBuffer&) = delete;
     DirectSoundBuffer& operator=(const DirectSoundBuffer&) = delete;
 
@@ -27,10 +26,14 @@ public:
     long GetVolume() const { return volume_; }
     long GetPan() const { return pan_; }
 
-    // UI thread only. Plays the sample once from its start, beginning Mixer::OutputLatency
-    // after `moment` (milliseconds of the platform clock), and returns at once. Only 0 is
-    // offered as flags; looping gives false, as does a device that takes no more requests.
-    bool Play(long flags, double moment);
+    // UI thread only. Plays the sample once from its start at `cue`, and returns at once.
+    // Only 0 is offered as flags; looping gives false, as does a device that takes no more
+    // requests.
+    bool Play(long flags, const Cue& cue);
+
+    // UI thread only. From now on this buffer's sounds cut those of `other`'s group, and the
+    // other way round.
+    void JoinGroupOf(const DirectSoundBuffer& other) { group_ = other.group_; }
 
     // The decoded sound.
     const Sample& Sound() const { return *sample_; }

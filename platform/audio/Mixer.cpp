@@ -3,42 +3,44 @@
 #include "audio/Decibels.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {
-// A moment further ahead than this is taken for a mistake and played at once, rather than
+// A frame further ahead than this is taken for a mistake and played at once, rather than
 // holding a voice for hours.
-constexpr double MaxAheadSeconds = 10;
+constexpr qint64 MaxAheadSeconds = 60;
 } // namespace
 
-Mixer::Mixer(int rate) : rate_(rate), clock_(rate) {}
+Mixer::Mixer(int rate) : rate_(rate) {}
 
 quint64 Mixer::NewGroup() {
     return nextGroup_++;
 }
 
-bool Mixer::Play(std::shared_ptr<const Sample> sample, long volume, long pan, double moment, quint64 group) {
+bool Mixer::Play(std::shared_ptr<const Sample> sample, long volume, long pan, const Cue& cue, quint64 group) {
     Collect();
     if (!sample)
         return false;
     const Decibels::ChannelGains gains = Decibels::VoiceGains(volume, pan);
     const quint64 id = nextId_++;
     const Command command{Command::Kind::Play,  id,         group,       sample->frames.data(),
-                          sample->FrameCount(), gains.left, gains.right, moment};
+                          sample->FrameCount(), gains.left, gains.right, cue};
     if (!commands_.Push(command))
         return false;
-    requests_.emplace(id, Request{std::move(sample), volume, pan, moment});
+    requests_.emplace(id, Request{std::move(sample), volume, pan, cue.moment});
     return true;
+}
+
+void Mixer::Retract(quint64 beat, qint64 frame) {
+    Cue cue;
+    cue.beat = beat;
+    cue.frame = frame;
+    commands_.Push(Command{Command::Kind::Retract, 0, 0, nullptr, 0, 0, 0, cue});
 }
 
 void Mixer::SetLevels(quint64 group, long volume, long pan) {
     const Decibels::ChannelGains gains = Decibels::VoiceGains(volume, pan);
-    commands_.Push(Command{Command::Kind::Levels, 0, group, nullptr, 0, gains.left, gains.right, 0});
-}
-
-void Mixer::Release(quint64 group) {
-    commands_.Push(Command{Command::Kind::Release, 0, group, nullptr, 0, 0, 0, 0});
+    commands_.Push(Command{Command::Kind::Levels, 0, group, nullptr, 0, gains.left, gains.right, Cue{}});
 }
 
 void Mixer::Collect() {
@@ -56,18 +58,14 @@ void Mixer::Collect() {
     }
 }
 
-void Mixer::RenderLive(float* out, int frames, double now) {
-    Render(out, frames, clock_.Update(now, rendered_));
-}
-
-void Mixer::Render(float* out, int frames, double origin) {
+void Mixer::Render(float* out, int frames) {
     std::fill(out, out + 2 * frames, 0.0f);
     TakeCommands();
     const qint64 first = rendered_;
     const qint64 last = first + frames;
     for (Voice& voice : voices_) {
-        if (voice.state == Voice::State::Waiting)
-            voice.start = StartFrame(voice.moment, origin, first);
+        if (voice.state == Voice::State::Waiting && voice.start < first)
+            voice.start = first;
     }
     for (const Voice& voice : voices_) {
         if (voice.state == Voice::State::Waiting && voice.start < last)
@@ -84,35 +82,54 @@ void Mixer::Render(float* out, int frames, double origin) {
 void Mixer::TakeCommands() {
     while (const Command* command = commands_.Front()) {
         if (command->kind == Command::Kind::Play) {
-            Voice* voice = FreeVoice();
-            if (!voice)
+            if (command->cue.replaces != 0 && command->cue.replaces == keptBeat_) {
+                events_.Push(Event{Event::Kind::Finished, command->id, 0});
+            } else if (Voice* voice = FreeVoice()) {
+                TakePlay(*command, *voice);
+            } else {
                 return;
-            *voice = Voice{Voice::State::Waiting,
-                           command->id,
-                           command->group,
-                           command->data,
-                           command->length,
-                           command->left,
-                           command->right,
-                           command->moment,
-                           0,
-                           std::numeric_limits<qint64>::max(),
-                           false};
+            }
+        } else if (command->kind == Command::Kind::Retract) {
+            TakeRetract(*command);
         } else {
             for (Voice& voice : voices_) {
                 const bool active =
                     voice.state == Voice::State::Waiting || voice.state == Voice::State::Playing;
                 if (!active || voice.group != command->group)
                     continue;
-                if (command->kind == Command::Kind::Release) {
-                    voice.released = true;
-                } else {
-                    voice.left = command->left;
-                    voice.right = command->right;
-                }
+                voice.left = command->left;
+                voice.right = command->right;
             }
         }
         commands_.Pop();
+    }
+}
+
+void Mixer::TakePlay(const Command& command, Voice& voice) {
+    const qint64 latest = rendered_ + MaxAheadSeconds * rate_;
+    voice = Voice{Voice::State::Waiting,
+                  command.id,
+                  command.group,
+                  command.data,
+                  command.length,
+                  command.left,
+                  command.right,
+                  command.cue.beat,
+                  command.cue.frame > latest ? rendered_ : command.cue.frame,
+                  std::numeric_limits<qint64>::max()};
+}
+
+// A beat whose frame is still to come has not sounded yet: its waiting voices go. One whose
+// frame has been rendered keeps sounding, and its replacements will be dropped.
+void Mixer::TakeRetract(const Command& command) {
+    if (command.cue.frame < rendered_) {
+        keptBeat_ = command.cue.beat;
+        return;
+    }
+    for (Voice& voice : voices_) {
+        if (voice.state == Voice::State::Waiting && voice.beat == command.cue.beat &&
+            events_.Push(Event{Event::Kind::Finished, voice.id, 0}))
+            voice.state = Voice::State::Free;
     }
 }
 
@@ -130,23 +147,12 @@ Mixer::Voice* Mixer::FreeVoice() {
     return oldest;
 }
 
-qint64 Mixer::StartFrame(double moment, double origin, qint64 first) const {
-    const double target = (moment + OutputLatency - origin) * rate_ / 1000.0;
-    if (!(target >= static_cast<double>(first)) ||
-        target > static_cast<double>(first) + MaxAheadSeconds * rate_)
-        return first;
-    return std::llround(target);
-}
-
 void Mixer::CutBy(const Voice& starting) {
     for (Voice& voice : voices_) {
-        const bool sameGroup = voice.group == starting.group;
-        if (&voice == &starting || (!sameGroup && !voice.released))
+        if (&voice == &starting || voice.group != starting.group)
             continue;
-        // Voices of other groups that start on the same frame sound together: a released
-        // buffer's voice is cut only by a voice that starts after it.
         const bool before =
-            voice.start < starting.start || (sameGroup && voice.start == starting.start && voice.id < starting.id);
+            voice.start < starting.start || (voice.start == starting.start && voice.id < starting.id);
         const bool sounding = voice.state == Voice::State::Playing;
         const bool startingEarlier = voice.state == Voice::State::Waiting && before;
         if ((sounding && before) || startingEarlier)

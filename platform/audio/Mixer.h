@@ -1,9 +1,9 @@
 #pragma once
 
+#include "audio/Cue.h"
 #include "audio/Sample.h"
 #include "audio/SpscQueue.h"
 #include "audio/StartedVoice.h"
-#include "audio/StreamClock.h"
 
 #include <array>
 #include <memory>
@@ -16,14 +16,11 @@
 // lock-free queue, and the samples of finished voices travel back to be released on the UI
 // thread, so the audio callback never locks, allocates, frees or waits.
 //
-// Timing: a voice is asked for at a moment of the platform clock (milliseconds) and its first
-// sample sounds OutputLatency later, on the exact frame, whatever the callback period. A
-// request whose frame has already passed starts at the next frame rendered.
+// Timing: a voice is asked for on a frame of the output stream and starts on exactly that
+// frame, whatever the callback period. A request whose frame has already passed starts at the
+// next frame rendered. Voices of a beat that has not begun to sound can be taken back.
 class Mixer {
 public:
-    // Milliseconds from a voice's moment to the frame its first sample is written to: more than
-    // one callback period plus the time the beat loop takes to notice a beat.
-    static constexpr double OutputLatency = 50.0;
     // The voice group of the system sound call.
     static constexpr quint64 SystemSoundGroup = 1;
 
@@ -36,17 +33,18 @@ public:
     // started before it.
     quint64 NewGroup();
 
-    // UI thread only. Queues a voice of `sample` at DirectSound's volume and pan for `moment`
-    // in `group`; false for no sample or a full queue (the audio thread has stopped taking
+    // UI thread only. Queues a voice of `sample` at DirectSound's volume and pan for `cue` in
+    // `group`; false for no sample or a full queue (the audio thread has stopped taking
     // requests).
-    bool Play(std::shared_ptr<const Sample> sample, long volume, long pan, double moment, quint64 group);
+    bool Play(std::shared_ptr<const Sample> sample, long volume, long pan, const Cue& cue, quint64 group);
+
+    // UI thread only. Takes back the voices of `beat`, which starts on `frame`, if that frame
+    // has not been rendered yet; otherwise the beat sounds as it was, and voices queued to
+    // replace it are dropped.
+    void Retract(quint64 beat, qint64 frame);
 
     // UI thread only. Sets volume and pan of the group's voices that are waiting or sounding.
     void SetLevels(quint64 group, long volume, long pan);
-
-    // UI thread only. The group's sounding voices end where the next voice starts, or at
-    // their own end, whichever comes first.
-    void Release(quint64 group);
 
     // UI thread only. Releases the samples of finished voices and notes the voices started.
     void Collect();
@@ -55,24 +53,22 @@ public:
     void KeepStartLog() { keepLog_ = true; }
     const std::vector<StartedVoice>& StartLog() const { return startLog_; }
 
-    // Audio thread only. Writes the next `frames` stereo frames to `out`; `origin` is the
-    // clock time of frame 0 of the stream.
-    void Render(float* out, int frames, double origin);
+    // Audio thread only. Writes the next `frames` stereo frames to `out`.
+    void Render(float* out, int frames);
 
-    // Audio thread only. As Render, for a real device: `now` is the clock time at the start of
-    // this callback, from which the clock time of frame 0 is estimated.
-    void RenderLive(float* out, int frames, double now);
+    // Audio thread only. Frames rendered so far.
+    qint64 Rendered() const { return rendered_; }
 
 private:
     struct Command {
-        enum class Kind { Play, Levels, Release } kind;
+        enum class Kind { Play, Levels, Retract } kind;
         quint64 id;
         quint64 group;
         const float* data;
         qint64 length;
         float left;
         float right;
-        double moment;
+        Cue cue;
     };
     struct Event {
         enum class Kind { Started, Finished } kind;
@@ -87,10 +83,9 @@ private:
         qint64 length = 0;
         float left = 0;
         float right = 0;
-        double moment = 0;
+        quint64 beat = 0;
         qint64 start = 0;
         qint64 end = 0;
-        bool released = false;
     };
     struct Request {
         std::shared_ptr<const Sample> sample;
@@ -99,11 +94,12 @@ private:
         double moment;
     };
 
-    static constexpr std::size_t MaxVoices = 64;
+    static constexpr std::size_t MaxVoices = 128;
 
     void TakeCommands();
+    void TakePlay(const Command& command, Voice& voice);
+    void TakeRetract(const Command& command);
     Voice* FreeVoice();
-    qint64 StartFrame(double moment, double origin, qint64 first) const;
     void CutBy(const Voice& starting);
     void Mix(Voice& voice, float* out, qint64 first, qint64 last);
     void ReportFinished();
@@ -113,10 +109,11 @@ private:
     // Audio thread.
     std::array<Voice, MaxVoices> voices_;
     qint64 rendered_ = 0;
-    StreamClock clock_;
+    // The newest beat that could not be taken back: its replacements are dropped.
+    quint64 keptBeat_ = 0;
 
     // Between the threads.
-    SpscQueue<Command, 256> commands_;
+    SpscQueue<Command, 1024> commands_;
     SpscQueue<Event, 1024> events_;
 
     // UI thread.

@@ -13,7 +13,7 @@ std::vector<float> OfflineDevice::Render(qint64 frames) {
     std::vector<float> out(static_cast<std::size_t>(frames) * 2);
     for (qint64 done = 0; done < frames;) {
         const int piece = static_cast<int>(std::min<qint64>(period_, frames - done));
-        mixer_.Render(out.data() + 2 * done, piece, origin_);
+        mixer_.Render(out.data() + 2 * done, piece);
         mixer_.Collect();
         done += piece;
     }
@@ -22,9 +22,13 @@ std::vector<float> OfflineDevice::Render(qint64 frames) {
 }
 
 std::vector<float> OfflineDevice::RenderUntil(double moment) {
-    return Render(FrameAt(moment) - rendered_);
+    return Render(std::llround(FrameAt(moment)) - rendered_);
 }
 
-qint64 OfflineDevice::FrameAt(double moment) const {
-    return std::llround((moment - origin_) * mixer_.Rate() / 1000.0);
+double OfflineDevice::FrameAt(double moment) const {
+    return (moment - origin_) * mixer_.Rate() / 1000.0;
+}
+
+double OfflineDevice::MomentOf(double frame) const {
+    return origin_ + frame * 1000.0 / mixer_.Rate();
 }

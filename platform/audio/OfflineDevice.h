@@ -2,6 +2,7 @@
 
 #include "audio/AudioDevice.h"
 
+#include <atomic>
 #include <vector>
 
 // A device that renders into memory when told to, for tests. Its frames follow the clock
@@ -21,11 +22,9 @@ public:
     // UI thread only. Renders every frame that sounds before clock time `moment`.
     std::vector<float> RenderUntil(double moment);
 
-    // UI thread only. Frames rendered so far.
-    qint64 FramesRendered() const { return rendered_; }
-
-    // Any thread. The frame that sounds at clock time `moment`, to the nearest frame.
-    qint64 FrameAt(double moment) const;
+    double FrameAt(double moment) const override;
+    double MomentOf(double frame) const override;
+    qint64 Rendered() const override { return rendered_; }
 
     // UI thread only. Every voice started so far, in the order they started.
     const std::vector<StartedVoice>& Started() const { return mixer_.StartLog(); }
@@ -34,5 +33,5 @@ private:
     Mixer mixer_;
     double origin_;
     int period_;
-    qint64 rendered_ = 0;
+    std::atomic<qint64> rendered_{0};
 };

@@ -4,21 +4,26 @@
 
 #include <RtAudio.h>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 
 namespace {
-// About 23 ms at 44.1 kHz: half the wake-ups of 512 frames, still well inside the fixed
-// output latency, so a beat requested a few milliseconds late is still placed exactly.
+// About 23 ms at 44.1 kHz.
 constexpr unsigned FramesPerCallback = 1024;
 
-int Render(void* output, void*, unsigned frames, double, RtAudioStreamStatus, void* mixer) {
-    static_cast<Mixer*>(mixer)->RenderLive(static_cast<float*>(output), static_cast<int>(frames),
-                                           PlatformClock::Current().Now());
+int Render(void* output, void*, unsigned frames, double, RtAudioStreamStatus, void* device) {
+    static_cast<RtAudioDevice*>(device)->Render(static_cast<float*>(output), static_cast<int>(frames),
+                                                PlatformClock::Current().Now());
     return 0;
 }
 
 // With a handler in place RtAudio reports stream errors here instead of throwing them on its
-// own thread. A broken stream just falls silent.
-void IgnoreError(RtAudioError::Type, const std::string&) {}
+// own thread. A broken stream falls silent; it is said once.
+void ReportError(RtAudioError::Type type, const std::string& text) {
+    static std::atomic<bool> said{false};
+    if (type != RtAudioError::WARNING && !said.exchange(true))
+        std::fprintf(stderr, "Sound output failed: %s\n", text.c_str());
+}
 
 unsigned ChooseRate(const RtAudio::DeviceInfo& info) {
     if (info.preferredSampleRate > 0)
@@ -34,7 +39,7 @@ unsigned ChooseRate(const RtAudio::DeviceInfo& info) {
 std::unique_ptr<RtAudioDevice> RtAudioDevice::Open() {
     std::vector<RtAudio::Api> compiled;
     RtAudio::getCompiledApi(compiled);
-    for (RtAudio::Api api : {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA, RtAudio::UNIX_JACK}) {
+    for (RtAudio::Api api : {RtAudio::LINUX_ALSA, RtAudio::UNIX_JACK}) {
         if (std::find(compiled.begin(), compiled.end(), api) == compiled.end())
             continue;
         // RtAudio throws when a sound system has no server, and reports no devices when it
@@ -58,12 +63,12 @@ std::unique_ptr<RtAudioDevice> RtAudioDevice::Open() {
             RtAudio::StreamOptions options;
             options.flags = RTAUDIO_SCHEDULE_REALTIME;
             options.numberOfBuffers = 2;
-            options.streamName = "Metronome";
             unsigned frames = FramesPerCallback;
             device->stream_->openStream(&output, nullptr, RTAUDIO_FLOAT32, rate, &frames, &::Render,
-                                        &device->mixer_, &options, &IgnoreError);
+                                        device.get(), &options, &ReportError);
             if (!device->stream_->isStreamOpen())
                 continue;
+            device->latencyFrames_ = static_cast<double>(device->stream_->getStreamLatency() + frames);
             device->stream_->startStream();
             if (!device->stream_->isStreamRunning())
                 continue;
@@ -75,7 +80,13 @@ std::unique_ptr<RtAudioDevice> RtAudioDevice::Open() {
     return nullptr;
 }
 
-RtAudioDevice::RtAudioDevice(int rate) : mixer_(rate) {}
+RtAudioDevice::RtAudioDevice(int rate) : mixer_(rate), timing_(rate) {}
+
+void RtAudioDevice::Render(float* out, int frames, double now) {
+    // The last frame of this callback is heard once the device has played what it holds.
+    mixer_.Render(out, frames);
+    timing_.Report(mixer_.Rendered(), now + (latencyFrames_ + frames) * 1000.0 / mixer_.Rate());
+}
 
 RtAudioDevice::~RtAudioDevice() {
     try {

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "audio/AudioDevice.h"
+#include "audio/StreamTiming.h"
 
 #include <memory>
 
 class RtAudio;
 
-// The default output of the first sound system that has one: PulseAudio, then ALSA, then
-// JACK. Stereo float frames at the device's own rate, 1024 frames per callback.
+// The default output of ALSA or, failing that, JACK, for machines without a PulseAudio
+// server. Stereo float frames at the device's own rate, 1024 frames per callback.
 class RtAudioDevice : public AudioDevice {
 public:
     // UI thread only. Opens and starts the stream; nullptr when there is no device to play on.
@@ -16,12 +17,20 @@ public:
     // UI thread only. Stops the stream before the mixer goes.
     ~RtAudioDevice() override;
 
-    // UI thread only.
     Mixer& Voices() override { return mixer_; }
+    double FrameAt(double moment) const override { return timing_.FrameAt(moment); }
+    double MomentOf(double frame) const override { return timing_.MomentOf(frame); }
+    qint64 Rendered() const override { return timing_.Rendered(); }
+
+    // Audio thread only. Fills the next `frames` frames; `now`: the clock time of this callback.
+    void Render(float* out, int frames, double now);
 
 private:
     explicit RtAudioDevice(int rate);
 
     Mixer mixer_;
+    StreamTiming timing_;
+    // Frames the device holds between a callback and the speaker.
+    double latencyFrames_ = 0;
     std::unique_ptr<RtAudio> stream_;
 };

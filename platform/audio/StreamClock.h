@@ -22,6 +22,8 @@ public:
     // The callback that writes `frame` runs at `now` (milliseconds); returns the clock time of
     // frame 0 as it stands at this frame.
     double Update(double now, qint64 frame);
+    // Milliseconds the clock time of frame 0 moves per frame: the sound card's drift.
+    double Drift() const { return slope_; }
 
 private:
     static constexpr int Blocks = 32;

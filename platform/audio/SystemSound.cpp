@@ -1,17 +1,17 @@
 #include "audio/SystemSound.h"
 
 #include "audio/AudioOutput.h"
-#include "audio/WaveDecoder.h"
+#include "audio/SampleCache.h"
 
-bool sndPlaySound(const QString& path, unsigned flags, double moment) {
+bool sndPlaySound(const QString& path, unsigned flags, const Cue& cue) {
     if (flags != SND_ASYNC)
         return false;
     const std::shared_ptr<AudioDevice> device = AudioOutput::Device();
     if (!device)
         return false;
     Mixer& mixer = device->Voices();
-    std::shared_ptr<const Sample> sample = DecodeWave(path, mixer.Rate());
+    std::shared_ptr<const Sample> sample = SampleCache::Instance().Get(path, mixer.Rate());
     if (!sample)
         return false;
-    return mixer.Play(std::move(sample), 0, 0, moment, Mixer::SystemSoundGroup);
+    return mixer.Play(std::move(sample), 0, 0, cue, Mixer::SystemSoundGroup);
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The plain Metronome: started by releasing the mouse on START, it beats every 499.617 ms.
+# The plain Metronome: started by releasing the mouse on START, it beats every 500 ms (tempo 120).
 # Arguments: PROGRAM_DIR ONSETS CLICKTRACK
 set -euo pipefail
 program_dir=$1
@@ -25,7 +25,7 @@ sleep 16
 click_in_window "$window" 106 452
 sleep 0.5
 stop_recording
-expect_steady_beats "$onsets" "$E2E_ARTIFACTS/tempo120.wav" 499.617 38 42
+expect_steady_beats "$onsets" "$E2E_ARTIFACTS/tempo120.wav" 500 38 42
 # The press alone started nothing: the first beat follows the release.
 holds 'first > 1400' first="${ONSETS[first]}" || fail "a beat sounded before the button was released"
 e2e_log "passed"

@@ -128,6 +128,8 @@ e2e_start_openbox() {
 
 e2e_window_manager_ready() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; }
 
+# Starts the sound server on the session's socket; its PID is left in E2E_PULSE_PID. Called
+# again after the server was stopped, it starts a new one on the same socket.
 e2e_start_pulseaudio() {
   local socket=$E2E_DIR/pulse.sock
   mkdir -p "$E2E_DIR/pulse-home"
@@ -137,8 +139,9 @@ e2e_start_pulseaudio() {
     --use-pid-file=no --realtime=no --high-priority=no --log-target=stderr \
     -L "module-null-sink sink_name=$E2E_SINK rate=44100 channels=2 norewinds=1" \
     -L "module-native-protocol-unix socket=$socket auth-anonymous=1" \
-    >"$E2E_DIR/pulseaudio.log" 2>&1 &
-  e2e_track $!
+    >>"$E2E_DIR/pulseaudio.log" 2>&1 &
+  E2E_PULSE_PID=$!
+  e2e_track "$E2E_PULSE_PID"
   export PULSE_SERVER=unix:$socket
   export PULSE_SINK=$E2E_SINK
   e2e_wait_until 15 pactl info || fail "PulseAudio did not start (see $E2E_DIR/pulseaudio.log)"
@@ -313,19 +316,30 @@ holds() {
 # The time in milliseconds since the epoch.
 now_ms() { date +%s%3N; }
 
-# Fails unless the recording holds MIN_COUNT to MAX_COUNT beats every INTERVAL ms (the mean
-# within 0.3 ms, none lost or doubled). A loaded machine can make the sound server itself
-# stall for a moment, which shows as one long and one short interval: two intervals more than
-# 1 ms off the mean are allowed, the benchmarks measure them. Leaves the figures in ONSETS.
+# Fails unless the recording holds MIN_COUNT to MAX_COUNT beats every INTERVAL ms: the
+# intervals within 1 ms of it average it within 0.05 ms, and none is shorter (a doubled or
+# early beat). A loaded machine can make the sound server itself stall for a moment, which
+# delays every later sound alike and shows as one long interval: two such are allowed, the
+# benchmarks measure them. Leaves the figures in ONSETS, and the count of intervals more than
+# 1 ms off in OFF_INTERVALS.
 expect_steady_beats() {
-  local analyser=$1 file=$2 interval=$3 min_count=$4 max_count=$5 off
+  local analyser=$1 file=$2 interval=$3 min_count=$4 max_count=$5 figures short steady
   read_onsets "$analyser" "$file"
-  off=$("$analyser" --machine --list "$file" | awk -F'[= ]' -v m="${ONSETS[mean]}" '
-    /^onset=/ { if (seen && ($2 - last - m > 1 || m - ($2 - last) > 1)) off++; last = $2; seen = 1 }
-    END { print off + 0 }')
+  figures=$("$analyser" --machine --list "$file" | awk -F'[= ]' -v i="$interval" '
+    /^onset=/ {
+      if (seen) {
+        d = $2 - last
+        if (d < i - 1) short++
+        else if (d > i + 1) off++
+        else { sum += d; n++ }
+      }
+      last = $2; seen = 1
+    }
+    END { printf "%d %d %.4f\n", off + 0, short + 0, n ? sum / n : 0 }')
+  read -r OFF_INTERVALS short steady <<<"$figures"
   holds 'count >= lo && count <= hi' count="${ONSETS[count]}" lo="$min_count" hi="$max_count" ||
     fail "expected $min_count to $max_count beats in $(basename "$file"), got ${ONSETS[count]}"
-  holds 'mean > i - 0.3 && mean < i + 0.3 && min > 0.8 * i && max < 1.2 * i && off <= 2' i="$interval" \
-    mean="${ONSETS[mean]}" min="${ONSETS[min]}" max="${ONSETS[max]}" off="$off" ||
-    fail "the beats in $(basename "$file") are not every $interval ms ($off intervals more than 1 ms off)"
+  holds 'steady > i - 0.05 && steady < i + 0.05 && short == 0 && off <= 2' i="$interval" steady="$steady" \
+    short="$short" off="$OFF_INTERVALS" ||
+    fail "the beats in $(basename "$file") are not every $interval ms (mean $steady ms, $OFF_INTERVALS longer, $short shorter)"
 }

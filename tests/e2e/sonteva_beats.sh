@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sonteva started with a click on START beats every 499.617 ms (the weight at 131), the first
+# Sonteva started with a click on START beats every 500 ms (the weight at 131, tempo 120), the first
 # beat one interval after the press; after dragging the weight to its lowest place it beats
-# every 221.1 ms. Dragging the picture moves the window by the pointer's travel.
+# every 221.402 ms (tempo 271). Dragging the picture moves the window by the pointer's travel.
 # Arguments: PROGRAM_DIR ONSETS CLICKTRACK
 set -euo pipefail
 program_dir=$1
@@ -26,9 +26,9 @@ sleep 25
 click_in_window "$window" 668 463
 sleep 1
 stop_recording
-expect_steady_beats "$onsets" "$E2E_ARTIFACTS/tempo120.wav" 499.617 58 61
-# The first beat: one interval after the press (plus the output latency), not at the press.
-holds 'first - (pressed - began) > 400 && first - (pressed - began) < 1000' first="${ONSETS[first]}" \
+expect_steady_beats "$onsets" "$E2E_ARTIFACTS/tempo120.wav" 500 58 63
+# The first beat: one interval after the press, not at the press.
+holds 'first - (pressed - began) > 300 && first - (pressed - began) < 700' first="${ONSETS[first]}" \
   pressed="$pressed" began="$recording_began" || fail "the first beat came at ${ONSETS[first]} ms"
 screenshot "$E2E_ARTIFACTS/stopped.png" "$window"
 
@@ -44,7 +44,7 @@ sleep 12
 click_in_window "$window" 668 463
 sleep 0.5
 stop_recording
-expect_steady_beats "$onsets" "$E2E_ARTIFACTS/tempo271.wav" 221.114 50 56
+expect_steady_beats "$onsets" "$E2E_ARTIFACTS/tempo271.wav" 221.402 50 56
 
 # Drag the window by its picture.
 before=$(xdotool getwindowgeometry "$window" | awk '/Position/ { print $2 }')

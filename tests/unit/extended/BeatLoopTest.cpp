@@ -1,17 +1,13 @@
 #include "SontevaFixture.h"
-
 #include "audio/Mixer.h"
 
 #include <QTest>
-
 #include <cmath>
 #include <map>
 
 namespace {
-constexpr double Pi = 3.14159265358979;
-
-// The beat interval of the weight at `top`, in milliseconds.
-double Interval(double top) { return Pi / (36 * top / 750000); }
+// The beat interval of the weight at its start place, tempo 120.
+constexpr double Interval = 500;
 
 // The sounds of each beat, keyed by beat number from 1, as file names in the sound folder.
 using Beats = std::map<int, QStringList>;
@@ -31,25 +27,69 @@ protected:
     }
 };
 
-TEST_F(BeatLoop, BeatsFallEveryIntervalFromOneIntervalAfterStart) {
+TEST_F(BeatLoop, BeatsFallEveryIntervalToTheFrameFromOneIntervalAfterStart) {
     const double start = clock.Now();
     RunFor(5300);
     const std::vector<StartedVoice> sounded = Sounded();
     ASSERT_EQ(sounded.size(), 10u);
-    const double interval = Interval(131);
-    EXPECT_NEAR(interval, 499.617, 0.001);
-    EXPECT_NEAR(sounded[0].moment - start, interval, 0.01) << "the first beat is the pendulum's first return";
-    for (size_t i = 1; i < sounded.size(); ++i)
-        EXPECT_NEAR(sounded[i].moment - sounded[i - 1].moment, interval, 0.001) << i;
-    for (const StartedVoice& voice : sounded) {
-        EXPECT_EQ(Relative(voice.path), "Klack.wav");
-        EXPECT_EQ(voice.volume, 60 * 85 - 6000);
-        EXPECT_EQ(voice.pan, 0);
+    // The first beat is the pendulum's first return, one interval after START; every beat is
+    // heard on its own frame, 22050 frames (500 ms at 44.1 kHz) after the one before.
+    const qint64 startFrame = std::llround(device->FrameAt(start));
+    for (size_t i = 0; i < sounded.size(); ++i) {
+        EXPECT_EQ(sounded[i].startFrame, startFrame + 22050 * static_cast<qint64>(i + 1)) << i;
+        EXPECT_DOUBLE_EQ(sounded[i].moment, start + Interval * static_cast<double>(i + 1)) << i;
+        EXPECT_EQ(Relative(sounded[i].path), "Klack.wav");
+        EXPECT_EQ(sounded[i].volume, 60 * 85 - 6000);
+        EXPECT_EQ(sounded[i].pan, 0);
     }
-    // Each voice starts one fixed latency after its beat, to the sample.
-    const qint64 latency = sounded[0].startFrame - device->FrameAt(sounded[0].moment);
-    for (const StartedVoice& voice : sounded)
-        EXPECT_EQ(voice.startFrame - device->FrameAt(voice.moment), latency);
+}
+
+// The window thread may be kept from running (a busy machine, a slow repaint, a dragged
+// window); the beats were sent ahead and still sound on their frames, none lost or doubled.
+TEST_F(BeatLoop, AStalledWindowMovesNoBeat) {
+    const double start = clock.Now();
+    bool stalled = false;
+    clock.OnWait = [&](double now) {
+        // The stream plays on meanwhile, 120 ms ahead of what is heard.
+        device->RenderUntil(now + 120);
+        if (!stalled && now >= start + 1100) {
+            stalled = true;
+            clock.Advance(500);
+            device->RenderUntil(clock.Now() + 120);
+        }
+        if (now >= start + 4200)
+            PressStartStop();
+    };
+    PressStartStop();
+    ASSERT_TRUE(stalled);
+    const std::vector<StartedVoice> sounded = Sounded();
+    ASSERT_EQ(sounded.size(), 8u);
+    const qint64 startFrame = std::llround(device->FrameAt(start));
+    for (size_t i = 0; i < sounded.size(); ++i)
+        EXPECT_EQ(sounded[i].startFrame, startFrame + 22050 * static_cast<qint64>(i + 1)) << i;
+}
+
+// What a beat sounds like is decided ahead, and decided again when the bar changes: a cell
+// switched on 250 ms before a beat is heard on that beat, even with the stream rendered
+// 120 ms ahead.
+TEST_F(BeatLoop, ACellChangedBeforeABeatSoundsOnThatBeat) {
+    form->chkAccent->setChecked(true);
+    const double start = clock.Now();
+    const double third = start + 3 * Interval;
+    bool clicked = false;
+    clock.OnWait = [&](double now) {
+        device->RenderUntil(now + 120);
+        if (!clicked && now >= third - 250) {
+            clicked = true;
+            QTest::mouseClick(form->imgBeat[2], Qt::LeftButton);
+        }
+        if (now >= start + 3.5 * Interval)
+            PressStartStop();
+    };
+    PressStartStop();
+    const Beats beats = SoundsByBeat(start + Interval, Interval);
+    EXPECT_EQ(beats.at(2), QStringList({"Klack.wav"}));
+    EXPECT_EQ(beats.at(3), QStringList({"Klack.wav", "Bassdrum.wav", "Snare.wav"}));
 }
 
 TEST_F(BeatLoop, DisplayShowsZeroBeforeTheFirstBeatAndTheMeasuredTempoAfter) {
@@ -125,7 +165,7 @@ TEST_F(BeatLoop, DefaultPatternCountsOneToFourAndAccentsOnlyWhenTicked) {
     form->chkAccent->setChecked(true);
     clock.OnWait = [&](double now) {
         record(now);
-        if (now > 1000 + 5 * Interval(131) + 100)
+        if (now > 1000 + 5 * Interval + 100)
             PressStartStop();
     };
     const double start = clock.Now();
@@ -135,7 +175,7 @@ TEST_F(BeatLoop, DefaultPatternCountsOneToFourAndAccentsOnlyWhenTicked) {
     for (const auto& [number, colour] : shown)
         numbers << number;
     EXPECT_EQ(numbers.join(','), "1,2,3,4,1");
-    const Beats beats = SoundsByBeat(start + Interval(131), Interval(131));
+    const Beats beats = SoundsByBeat(start + Interval, Interval);
     EXPECT_EQ(beats.at(1), QStringList({"Klack.wav", "Bassdrum.wav"}));
     EXPECT_EQ(beats.at(2), QStringList({"Klack.wav"}));
     EXPECT_EQ(beats.at(3), QStringList({"Klack.wav", "Snare.wav"}));
@@ -160,7 +200,10 @@ TEST_F(BeatLoop, WhatSoundsOnEachBeatForEachPresetAndPattern) {
          {},
          {},
          nullptr,
-         {{1, {"HiHat.wav", "Bassdrum.wav"}}, {2, {"HiHat.wav"}}, {3, {"HiHat.wav"}}, {5, {"HiHat.wav", "Bassdrum.wav"}}}},
+         {{1, {"HiHat.wav", "Bassdrum.wav"}},
+          {2, {"HiHat.wav"}},
+          {3, {"HiHat.wav"}},
+          {5, {"HiHat.wav", "Bassdrum.wav"}}}},
         {"Rhythmus",
          8,
          {},
@@ -177,7 +220,11 @@ TEST_F(BeatLoop, WhatSoundsOnEachBeatForEachPresetAndPattern) {
          {},
          {1},
          nullptr,
-         {{1, {e + "1.wav"}}, {2, {e + "2a.wav"}}, {3, {e + "3.wav"}}, {4, {e + "4.wav"}}, {5, {e + "1.wav"}}}},
+         {{1, {e + "1.wav"}},
+          {2, {e + "2a.wav"}},
+          {3, {e + "3.wav"}},
+          {4, {e + "4.wav"}},
+          {5, {e + "1.wav"}}}},
         // An empty click sound gives silent beats, while the accents go on.
         {"Rhythmus", 4, {}, {}, "", {{1, {"Bassdrum.wav"}}, {3, {"Snare.wav"}}, {5, {"Bassdrum.wav"}}}},
     };
@@ -193,10 +240,11 @@ TEST_F(BeatLoop, WhatSoundsOnEachBeatForEachPresetAndPattern) {
         if (c.combo1)
             form->Combo1->setEditText(QString::fromLatin1(c.combo1));
         const double start = clock.Now();
-        RunFor(8.5 * Interval(131));
-        const Beats beats = SoundsByBeat(start + Interval(131), Interval(131));
+        RunFor(8.5 * Interval);
+        const Beats beats = SoundsByBeat(start + Interval, Interval);
         for (const auto& [beat, files] : c.expected)
-            EXPECT_EQ(beats.count(beat) ? beats.at(beat) : QStringList(), files) << c.preset << " beat " << beat;
+            EXPECT_EQ(beats.count(beat) ? beats.at(beat) : QStringList(), files)
+                << c.preset << " beat " << beat;
     }
 }
 
@@ -208,7 +256,7 @@ TEST_F(BeatLoop, ShorteningTheBarBehindTheCountPlaysThatBeatOnceThenStartsAgain)
     clock.OnWait = [&](double) {
         if (numbers.isEmpty() || numbers.last() != form->lblBeat->text())
             numbers << form->lblBeat->text();
-        if (!shortened && form->BarPos == 7) {
+        if (!shortened && form->lblBeat->text() == "6") {
             shortened = true;
             form->Fader2->setValue(3);
             emit form->Fader2->Scrolling();
@@ -245,7 +293,7 @@ TEST_F(BeatLoop, StartPressedAgainInTheSamePassAsStopRunsANestedLoop) {
     const std::vector<StartedVoice> sounded = Sounded();
     ASSERT_EQ(sounded.size(), 3u);
     for (size_t i = 0; i < sounded.size(); ++i)
-        EXPECT_NEAR(sounded[i].moment, innerStart + (i + 1) * Interval(131), 0.01) << i;
+        EXPECT_NEAR(sounded[i].moment, innerStart + (i + 1) * Interval, 0.01) << i;
 }
 
 TEST_F(BeatLoop, ClosingTheWindowWhileRunningEndsTheProgramAndTheLoop) {
@@ -258,10 +306,9 @@ TEST_F(BeatLoop, ClosingTheWindowWhileRunningEndsTheProgramAndTheLoop) {
     EXPECT_EQ(form->Stopped, FlagTrue);
 }
 
-TEST_F(BeatLoop, ThePendulumIsShownUprightWhenItsBeatSounds) {
-    // The picture runs one output latency behind the beat moments, as the sound does.
+TEST_F(BeatLoop, ThePendulumIsUprightWhenItsBeatIsHeard) {
     const double start = clock.Now();
-    const double firstBeat = start + Interval(131);
+    const double firstBeat = start + Interval;
     std::vector<std::pair<double, double>> endX; // clock time, pendulum's free end
     clock.OnWait = [&](double now) {
         endX.emplace_back(now, form->PendEndX);
@@ -275,9 +322,61 @@ TEST_F(BeatLoop, ThePendulumIsShownUprightWhenItsBeatSounds) {
         });
         return nearest->second;
     };
-    EXPECT_DOUBLE_EQ(shownAt(start + 20), 154) << "upright until the latency has passed";
-    // Within two frames of 4 ms (under 1 px per ms near the vertical at this tempo).
-    EXPECT_NEAR(shownAt(firstBeat + Mixer::OutputLatency), 154, 10) << "at the vertical as the beat sounds";
-    EXPECT_GT(std::fabs(shownAt(firstBeat) - 154), 20) << "not yet at the vertical at the beat's moment";
-    EXPECT_GT(std::fabs(shownAt(start + Interval(131) / 2 + Mixer::OutputLatency) - 154), 140) << "full swing";
+    // Within a frame of the screen (under 1 px per ms near the vertical at this tempo).
+    EXPECT_NEAR(shownAt(firstBeat), 154, 20) << "at the vertical as the beat is heard";
+    EXPECT_GT(std::fabs(shownAt(start + 100) - 154), 20) << "swinging out from START on";
+    EXPECT_GT(std::fabs(shownAt(start + Interval / 2) - 154), 140) << "full swing half way";
+}
+
+// A tempo button while running moves the weight as at rest: the pendulum swings on from where
+// it is at the new pace, the beats follow from the next one that can still move, none is lost,
+// and everything that shows the tempo agrees, also after STOP.
+TEST_F(BeatLoop, ATempoButtonWhileRunningChangesTheBeat) {
+    struct Case {
+        double streamAhead; // milliseconds the stream is rendered ahead of what is heard
+        int unchanged;      // beats still at the old interval after the press
+    };
+    for (const Case c : {Case{0, 0}, Case{300, 1}}) {
+        const double start = clock.Now();
+        const double press = start + 2.5 * Interval;
+        bool pressed = false;
+        double swingBefore = 0;
+        double swingAfter = 0;
+        clock.OnWait = [&](double now) {
+            device->RenderUntil(now + c.streamAhead);
+            if (!pressed && now >= press) {
+                pressed = true;
+                swingBefore = form->PendEndX;
+                QTest::mouseClick(form->cmdTempo[3], Qt::LeftButton);
+                EXPECT_EQ(form->Tempo, 130);
+                EXPECT_EQ(form->lblBPM->text(), "130");
+            }
+            if (pressed && swingAfter == 0)
+                swingAfter = form->PendEndX;
+            if (now >= start + 6000)
+                PressStartStop();
+        };
+        PressStartStop();
+        const std::vector<StartedVoice> sounded = Sounded();
+        std::vector<qint64> frames;
+        for (const StartedVoice& voice : sounded) {
+            if (voice.moment > start)
+                frames.push_back(voice.startFrame);
+        }
+        ASSERT_GE(frames.size(), 10u) << c.streamAhead;
+        EXPECT_EQ(frames[1] - frames[0], 22050) << c.streamAhead;
+        // 461.538 ms at 44.1 kHz is 20353.85 frames.
+        for (std::size_t i = 3 + static_cast<std::size_t>(c.unchanged); i < frames.size(); ++i)
+            EXPECT_NEAR(static_cast<double>(frames[i] - frames[i - 1]), 20353.85, 1)
+                << c.streamAhead << " " << i;
+        for (std::size_t i = 1; i < frames.size(); ++i)
+            EXPECT_GT(frames[i] - frames[i - 1], 20000) << "no beat doubled";
+        EXPECT_LT(std::fabs(swingAfter - swingBefore), 15) << "the pendulum does not jump";
+        EXPECT_EQ(form->Tempo, 130);
+        EXPECT_EQ(form->lblBPM->text(), "130");
+        EXPECT_EQ(form->Fader1->Value(), 129);
+        EXPECT_DOUBLE_EQ(form->SliderTop, 142);
+        EXPECT_DOUBLE_EQ(form->BeatInterval(), 60000.0 / 130);
+        QTest::mouseClick(form->cmdTempo[2], Qt::LeftButton);
+    }
 }

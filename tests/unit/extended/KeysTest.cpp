@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cmath>
 
@@ -180,6 +179,7 @@ TEST_F(Keys, SpaceStartsAndStopsLikeAPressOfStart) {
         };
         TypeAtRest(Qt::Key_Space);
         StopAnyRun();
+        const double ended = clock.Now();
         EXPECT_TRUE(stopped) << "Space started the beat loop";
         EXPECT_EQ(caption, "S T O P");
         EXPECT_FALSE(tapEnabled);
@@ -191,7 +191,7 @@ TEST_F(Keys, SpaceStartsAndStopsLikeAPressOfStart) {
                                 [&](const StartedVoice& v) { return v.moment > start; }),
                   5)
             << "beats at 500, 1000, ... 2500 ms";
-        EXPECT_LT(clock.Now(), start + 2700) << "the loop ended at the key";
+        EXPECT_LT(ended, start + 2700) << "the loop ended at the key";
     }
 }
 

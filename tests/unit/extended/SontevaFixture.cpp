@@ -41,7 +41,9 @@ void SontevaFixture::TearDown() {
     PlatformClock::Install(nullptr);
 }
 
-void SontevaFixture::PressStartStop() { QTest::mousePress(form->Check1, Qt::LeftButton); }
+void SontevaFixture::PressStartStop() {
+    QTest::mousePress(form->Check1, Qt::LeftButton);
+}
 
 void SontevaFixture::RunFor(double milliseconds) {
     const double stopAt = clock.Now() + milliseconds;
@@ -57,7 +59,9 @@ void SontevaFixture::RunFor(double milliseconds) {
 }
 
 std::vector<StartedVoice> SontevaFixture::Sounded() {
-    device->RenderUntil(clock.Now() + 2000);
+    // The clock moves past what was rendered, so that a later run cues its beats ahead of it.
+    clock.Advance(2000);
+    device->RenderUntil(clock.Now());
     return device->Started();
 }
 

@@ -28,7 +28,8 @@ protected:
     void PressStartStop();
     // Runs the metronome from START until `milliseconds` have passed, then presses STOP.
     void RunFor(double milliseconds);
-    // The samples that sounded, in order, after rendering everything requested so far.
+    // The samples that sounded, in order, after rendering everything requested so far; the
+    // clock moves on by two seconds.
     std::vector<StartedVoice> Sounded();
     // File name relative to the sound folder.
     QString Relative(const QString& path) const;

@@ -1,13 +1,14 @@
 #include "SontevaFixture.h"
 
 #include <QTest>
-
 #include <cmath>
 
 using Sonteva::frmMetronom;
 
 namespace {
-double TempoOfTop(double top) { return std::nearbyint(-0.05 + 0.9166 * top); }
+double TempoOfTop(double top) {
+    return std::nearbyint(-0.05 + 0.9166 * top);
+}
 } // namespace
 
 class Tempo : public SontevaFixture {
@@ -25,7 +26,7 @@ protected:
         EXPECT_EQ(form->PicSlider->y(), std::lround(top));
         EXPECT_DOUBLE_EQ(form->WeightRadius, 334 - top);
         EXPECT_DOUBLE_EQ(form->WeightAmplitude, std::sin(3.14159265358979 / 7) * (334 - top));
-        EXPECT_DOUBLE_EQ(form->PhaseRate, top / 750000);
+        EXPECT_DOUBLE_EQ(form->PhaseRate, 3.14159265358979 / (36 * 60000.0 / tempo));
         EXPECT_EQ(form->Tempo, tempo);
         EXPECT_EQ(form->lblBPM->text(), QString::number(tempo));
         EXPECT_EQ(form->lblTempo->text(), frmMetronom::Tempowort(static_cast<qint16>(tempo)));
@@ -51,6 +52,8 @@ TEST_F(Tempo, ScaleFromWeightToTempoAndBack) {
     for (int tempo = 22; tempo <= 275; ++tempo) {
         form->GetSldrTop(tempo);
         EXPECT_EQ(TempoOfTop(form->SliderTop), tempo);
+        // The weight beats exactly the tempo it shows.
+        EXPECT_DOUBLE_EQ(form->BeatInterval(), 60000.0 / tempo) << tempo;
     }
 }
 
@@ -62,14 +65,14 @@ TEST_F(Tempo, TempoOutsideTheTableLeavesTheWeightButRecomputesTheSwing) {
         form->GetSldrTop(bpm);
         EXPECT_DOUBLE_EQ(form->SliderTop, 142) << bpm;
         EXPECT_DOUBLE_EQ(form->WeightRadius, 334 - 142) << bpm;
-        EXPECT_DOUBLE_EQ(form->PhaseRate, 142.0 / 750000) << bpm;
+        EXPECT_DOUBLE_EQ(form->PhaseRate, 3.14159265358979 / (36 * 60000.0 / 130)) << bpm;
     }
 }
 
 TEST_F(Tempo, Round2RoundsToTwoDecimals) {
-    const std::pair<double, double> cases[] = {{120.3, 120.3},   {120.456, 120.46}, {120.7, 120.7}, {120.004, 120},
-                                               {119.996, 120},   {117.647, 117.65}, {120, 120},     {0, 0},
-                                               {99.995001, 100}, {60000.0 / 510, 117.65}};
+    const std::pair<double, double> cases[] = {
+        {120.3, 120.3},    {120.456, 120.46}, {120.7, 120.7}, {120.004, 120},   {119.996, 120},
+        {117.647, 117.65}, {120, 120},        {0, 0},         {99.995001, 100}, {60000.0 / 510, 117.65}};
     for (const auto& [number, expected] : cases) {
         double value = number;
         EXPECT_DOUBLE_EQ(frmMetronom::Round2(value), expected) << number;
@@ -122,10 +125,10 @@ TEST_F(Tempo, TapSeriesSetsTheAverageTempoAndMovesTheWeight) {
         double top;
     };
     const Press presses[] = {
-        {10000, "120", false, true, 120, 131},   // the first press only starts the clock: nothing changes
-        {10500, "120", false, true, 120, 131},   // 120
-        {11000, "120", true, true, 120, 131},    // 120, 120: both trend marks
-        {11510, "118", true, false, 119, 130},   // 117.65: slower; (120 + 120 + 117.65) / 3 = 119.22
+        {10000, "120", false, true, 120, 131}, // the first press only starts the clock: nothing changes
+        {10500, "120", false, true, 120, 131}, // 120
+        {11000, "120", true, true, 120, 131},  // 120, 120: both trend marks
+        {11510, "118", true, false, 119, 130}, // 117.65: slower; (120 + 120 + 117.65) / 3 = 119.22
     };
     form->Tempo = 100; // the tap replaces whatever the tempo number was
     for (const Press& p : presses) {
@@ -209,24 +212,6 @@ TEST_F(Tempo, TempoButtonsAtRestMoveTheWeightToo) {
         QTest::mouseClick(form->cmdTempo[c.button], Qt::LeftButton);
         ExpectTempoEverywhere(c.expected, std::nearbyint(c.expected * 12.0 / 11.0));
         EXPECT_EQ(form->focusWidget(), form->dummy);
-    }
-}
-
-TEST_F(Tempo, TempoButtonsWhileRunningChangeOnlyTheDisplay) {
-    struct Case {
-        int from;
-        int button;
-        int expected;
-    };
-    const Case cases[] = {{250, 1, 251}, {271, 1, 272}, {22, 0, 22}, {30, 2, 22}, {270, 3, 275}, {120, 3, 130}};
-    form->Stopped = FlagFalse;
-    for (const Case& c : cases) {
-        form->Tempo = static_cast<qint16>(c.from);
-        QTest::mouseClick(form->cmdTempo[c.button], Qt::LeftButton);
-        EXPECT_EQ(form->Tempo, c.expected) << c.from << " " << c.button;
-        EXPECT_EQ(form->lblBPM->text(), QString::number(c.expected));
-        EXPECT_EQ(form->Fader1->Value(), std::min(c.expected - 1, 249));
-        EXPECT_DOUBLE_EQ(form->SliderTop, 131) << "the weight stays";
     }
 }
 

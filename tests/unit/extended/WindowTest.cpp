@@ -1,13 +1,11 @@
-#include "SontevaFixture.h"
-
 #include "AppModul.h"
 #include "Artwork.h"
+#include "DX7Sound.h"
+#include "SontevaFixture.h"
 #include "WindowPos.h"
 #include "audio/DirectSound.h"
-#include "DX7Sound.h"
 
 #include <QTest>
-
 #include <cmath>
 
 using Sonteva::frmMetronom;
@@ -29,7 +27,8 @@ TEST_F(SontevaFixture, StateAfterFirstRun) {
     EXPECT_DOUBLE_EQ(f.BpmPerPixel, 0.9166);
     EXPECT_DOUBLE_EQ(f.BpmOffset, -0.05);
     EXPECT_DOUBLE_EQ(f.SwingPhase, 0);
-    EXPECT_NEAR(f.PhaseRate, 0.000174667, 1e-9);
+    // The pendulum passes the vertical every 500 ms, a tempo of exactly 120.
+    EXPECT_DOUBLE_EQ(f.PhaseRate, 3.14159265358979 / (36 * 500));
     EXPECT_DOUBLE_EQ(f.SwingFactor, 36);
     EXPECT_EQ(f.Stopped, FlagTrue);
     EXPECT_EQ(f.TapStarted, FlagFalse);
@@ -89,12 +88,29 @@ TEST_F(SontevaFixture, PendulumAtRestStandsUprightWithTheWeightOverIt) {
 }
 
 TEST_F(SontevaFixture, TempoWordsAtTheirBorders) {
-    const std::pair<qint16, const char*> table[] = {
-        {-5, ""},           {0, ""},           {1, "Larghissimo"}, {19, "Larghissimo"}, {20, "Largamente"},
-        {39, "Largamente"}, {40, "Largo"},     {59, "Largo"},      {60, "Larghetto"},   {65, "Larghetto"},
-        {66, "Adagio"},     {75, "Adagio"},    {76, "Andante"},    {107, "Andante"},    {108, "Moderato"},
-        {119, "Moderato"},  {120, "Allegro"},  {167, "Allegro"},   {168, "Presto"},     {199, "Presto"},
-        {200, "Prestissimo"}, {271, "Prestissimo"}, {32767, "Prestissimo"}};
+    const std::pair<qint16, const char*> table[] = {{-5, ""},
+                                                    {0, ""},
+                                                    {1, "Larghissimo"},
+                                                    {19, "Larghissimo"},
+                                                    {20, "Largamente"},
+                                                    {39, "Largamente"},
+                                                    {40, "Largo"},
+                                                    {59, "Largo"},
+                                                    {60, "Larghetto"},
+                                                    {65, "Larghetto"},
+                                                    {66, "Adagio"},
+                                                    {75, "Adagio"},
+                                                    {76, "Andante"},
+                                                    {107, "Andante"},
+                                                    {108, "Moderato"},
+                                                    {119, "Moderato"},
+                                                    {120, "Allegro"},
+                                                    {167, "Allegro"},
+                                                    {168, "Presto"},
+                                                    {199, "Presto"},
+                                                    {200, "Prestissimo"},
+                                                    {271, "Prestissimo"},
+                                                    {32767, "Prestissimo"}};
     for (const auto& [tempo, word] : table)
         EXPECT_EQ(frmMetronom::Tempowort(tempo), QString::fromUtf8(word)) << tempo;
 }

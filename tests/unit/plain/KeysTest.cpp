@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cmath>
 
@@ -56,7 +55,7 @@ protected:
     void ExpectTempo(int tempo) {
         EXPECT_DOUBLE_EQ(form->SliderTop, TopOf(tempo));
         EXPECT_EQ(form->PicSlider->y(), TopOf(tempo));
-        EXPECT_DOUBLE_EQ(form->PhaseRate, TopOf(tempo) / 750000);
+        EXPECT_DOUBLE_EQ(form->BeatInterval(), 60000.0 / tempo);
         EXPECT_EQ(*form->picBPM->hDC(), Printed(Digits(tempo)));
     }
     // The key typed where a person's typing goes: into the control with the focus.
@@ -120,6 +119,7 @@ TEST_F(PlainKeys, SpaceStartsAndStopsLikeStart) {
     };
     TypeAtRest(Qt::Key_Space);
     StopAnyRun();
+    const double ended = clock.Now();
     EXPECT_TRUE(stopped) << "Space started the beat loop";
     EXPECT_EQ(caption, "STOP");
     EXPECT_FALSE(tapEnabled);
@@ -128,7 +128,31 @@ TEST_F(PlainKeys, SpaceStartsAndStopsLikeStart) {
     EXPECT_TRUE(form->Tap->isEnabled());
     EXPECT_EQ(form->Stopped, FlagTrue);
     EXPECT_EQ(Sounded().size(), 3u);
-    EXPECT_LT(clock.Now(), start + 1700);
+    EXPECT_LT(ended, start + 1700);
+}
+
+TEST_F(PlainKeys, KeysWhileRunningMoveTheWeightAndTheBeatFollows) {
+    const double start = clock.Now();
+    bool pressed = false, stopped = false;
+    clock.OnWait = [&](double now) {
+        if (!pressed && now >= start + 1200) {
+            pressed = true;
+            Type(Qt::Key_PageUp); // 130: a beat every 461.538 ms
+        }
+        if (!stopped && now >= start + 4000) {
+            stopped = true;
+            Type(Qt::Key_Space);
+        }
+    };
+    TypeAtRest(Qt::Key_Space);
+    StopAnyRun();
+    ASSERT_TRUE(stopped);
+    ExpectTempo(130);
+    const std::vector<StartedVoice> sounded = Sounded();
+    ASSERT_GE(sounded.size(), 6u);
+    EXPECT_NEAR(sounded[1].moment - sounded[0].moment, 500, 0.01) << "before the key";
+    for (size_t i = sounded.size() - 3; i + 1 < sounded.size(); ++i)
+        EXPECT_NEAR(sounded[i + 1].moment - sounded[i].moment, 60000.0 / 130, 0.01) << i;
 }
 
 TEST_F(PlainKeys, TIsAPressOfTapAndOnlyAtRest) {

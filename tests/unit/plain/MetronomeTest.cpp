@@ -11,7 +11,8 @@ using Metronome::frmMetronom;
 
 namespace {
 constexpr double Pi = 3.14159265358979;
-const double Interval131 = Pi / (36 * 131.0 / 750000);
+// The weight at its start place shows 120 and beats exactly that.
+constexpr double Interval120 = 500;
 } // namespace
 
 TEST_F(PlainMetronome, StateAfterStartUp) {
@@ -40,7 +41,7 @@ TEST_F(PlainMetronome, BeatsSwapTheLampsAndShowTheMeasuredTempo) {
             displayBeforeFirstBeat = form->picBPM->hDC()->copy();
         if (lamps.empty() || lamps.back().first != form->Image1->Picture())
             lamps.emplace_back(form->Image1->Picture(), form->Image2->Picture());
-        if (now > 1000 + 3 * Interval131 + 100)
+        if (now > 1000 + 3 * Interval120 + 100)
             ReleaseStartStop();
     };
     const double start = clock.Now();
@@ -59,9 +60,9 @@ TEST_F(PlainMetronome, BeatsSwapTheLampsAndShowTheMeasuredTempo) {
 
     const std::vector<StartedVoice> sounded = Sounded();
     ASSERT_EQ(sounded.size(), 3u);
-    EXPECT_NEAR(sounded[0].moment - start, Interval131, 0.01);
+    EXPECT_NEAR(sounded[0].moment - start, Interval120, 0.01);
     for (size_t i = 1; i < sounded.size(); ++i)
-        EXPECT_NEAR(sounded[i].moment - sounded[i - 1].moment, Interval131, 0.001);
+        EXPECT_NEAR(sounded[i].moment - sounded[i - 1].moment, Interval120, 0.001);
     for (const StartedVoice& voice : sounded)
         EXPECT_TRUE(voice.path.endsWith("/Klack.wav"));
 }
@@ -99,7 +100,7 @@ TEST_F(PlainMetronome, SoundOfEachBeat) {
         device = std::make_shared<OfflineDevice>(44100, 0, 512);
         AudioOutput::Install(device);
         form->Combo1->setEditText(c.combo1);
-        RunFor(2.5 * Interval131);
+        RunFor(2.5 * Interval120);
         const std::vector<StartedVoice> sounded = Sounded();
         ASSERT_EQ(static_cast<int>(sounded.size()), c.sounds) << c.combo1.toStdString();
         for (const StartedVoice& voice : sounded)
@@ -116,7 +117,7 @@ TEST_F(PlainMetronome, WeightReachesTop300AndShowsThreeDigits) {
     EXPECT_EQ(*form->picBPM->hDC(), Printed("275"));
     DragWeight(1);
     EXPECT_DOUBLE_EQ(form->SliderTop, 300);
-    EXPECT_DOUBLE_EQ(form->PhaseRate, 300.0 / 750000);
+    EXPECT_DOUBLE_EQ(form->PhaseRate, Pi / (36 * 60000.0 / 275));
 }
 
 TEST_F(PlainMetronome, TapShowsTheTapTempoWithItsDecimals) {

@@ -48,7 +48,9 @@ void PlainMetronome::RunFor(double milliseconds) {
 }
 
 std::vector<StartedVoice> PlainMetronome::Sounded() {
-    device->RenderUntil(clock.Now() + 2000);
+    // The clock moves past what was rendered, so that a later run cues its beats ahead of it.
+    clock.Advance(2000);
+    device->RenderUntil(clock.Now());
     return device->Started();
 }
 

@@ -7,9 +7,7 @@
 
 #include <QImage>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -24,7 +22,7 @@ protected:
     void ReleaseStartStop(Qt::MouseButton button = Qt::LeftButton);
     // Runs the metronome from START until `milliseconds` have passed, then releases STOP.
     void RunFor(double milliseconds);
-    // The samples that sounded, in order, after rendering everything requested so far.
+    // Moves the clock two seconds on and returns the samples that sounded until then, in order.
     std::vector<StartedVoice> Sounded();
     // What the tempo display looks like with `digits` printed in it.
     QImage Printed(const QString& digits);

@@ -12,8 +12,16 @@
 #include <gtest/gtest.h>
 
 namespace {
+// Sounds are cued a little into the stream, at 44.1 kHz.
 qint64 FrameOf(double moment) {
-    return std::llround((moment + Mixer::OutputLatency) * 44100 / 1000.0);
+    return std::llround((moment + 50) * 44100 / 1000.0);
+}
+
+Cue CueAt(double moment) {
+    Cue cue;
+    cue.frame = FrameOf(moment);
+    cue.moment = moment;
+    return cue;
 }
 
 class DX7SoundTest : public ::testing::Test {
@@ -97,15 +105,15 @@ TEST_F(DX7SoundTest, VolumeAndPanScales) {
 }
 
 TEST_F(DX7SoundTest, VolumeZeroIsFaintNotSilent) {
-    DX7Sound::PlaySample(4, klack, 0, 50, 0, 0);
+    DX7Sound::PlaySample(4, klack, 0, 50, 0, CueAt(0));
     const std::vector<float> out = device->Render(FrameOf(0) + 10);
     EXPECT_NEAR(out[static_cast<std::size_t>(2 * FrameOf(0))], 0.5 * 0.001, 1e-7);
 }
 
 TEST_F(DX7SoundTest, PanEndsSilenceTheOtherChannel) {
-    DX7Sound::PlaySample(3, klack, 100, 0, 0, 0);
+    DX7Sound::PlaySample(3, klack, 100, 0, 0, CueAt(0));
     DX7Sound::SetSlotPan(4, 100);
-    Buffer(4).Play(0, 100);
+    Buffer(4).Play(0, CueAt(100));
     const std::vector<float> out = device->Render(FrameOf(100) + 10);
     const std::size_t left = static_cast<std::size_t>(2 * FrameOf(0));
     const std::size_t right = static_cast<std::size_t>(2 * FrameOf(100));
@@ -118,7 +126,7 @@ TEST_F(DX7SoundTest, PanEndsSilenceTheOtherChannel) {
 // PlaySample sets a pan only below 100 and other than 50: pan 100 leaves the fresh buffer in the
 // centre, at full level for volume 100.
 TEST_F(DX7SoundTest, PlaySampleLeavesPan100AndVolume100AtTheFreshBuffersCentre) {
-    DX7Sound::PlaySample(5, klack, 100, 100, 0, 0);
+    DX7Sound::PlaySample(5, klack, 100, 100, 0, CueAt(0));
     EXPECT_EQ(Buffer(5).GetPan(), 0);
     EXPECT_EQ(Buffer(5).GetVolume(), 0);
     const std::vector<float> out = device->Render(FrameOf(0) + 10);
@@ -138,7 +146,7 @@ TEST_F(DX7SoundTest, LoadSlotKeepsThePreviousBufferWhenTheFileFails) {
 }
 
 TEST_F(DX7SoundTest, PlaySlot0WithAMissingFilePlaysTheSlotsPreviousSample) {
-    DX7Sound::PlaySlot0(fixtures.Path("Gone.wav"), 0);
+    DX7Sound::PlaySlot0(fixtures.Path("Gone.wav"), CueAt(0));
     device->Render(FrameOf(0) + 10);
     ASSERT_EQ(device->Started().size(), 1u);
     EXPECT_EQ(device->Started()[0].path, klack);
@@ -149,9 +157,9 @@ TEST_F(DX7SoundTest, PlaySlot0WithAMissingFilePlaysTheSlotsPreviousSample) {
 
 TEST_F(DX7SoundTest, EachPlayReadsTheFileAgain) {
     const QString changing = fixtures.Constant("Changing.wav", 0.25, 100);
-    DX7Sound::PlaySlot1(changing, 0);
+    DX7Sound::PlaySlot1(changing, CueAt(0));
     fixtures.Constant("Changing.wav", 0.125, 100);
-    DX7Sound::PlaySlot1(changing, 100);
+    DX7Sound::PlaySlot1(changing, CueAt(100));
     const std::vector<float> out = device->Render(FrameOf(100) + 10);
     EXPECT_FLOAT_EQ(out[static_cast<std::size_t>(2 * FrameOf(0))], 0.25f * Decibels::VolumeGain(-900));
     EXPECT_FLOAT_EQ(out[static_cast<std::size_t>(2 * FrameOf(100))], 0.125f * Decibels::VolumeGain(-900));
@@ -159,9 +167,9 @@ TEST_F(DX7SoundTest, EachPlayReadsTheFileAgain) {
 
 TEST_F(DX7SoundTest, ABeatsSamplesSoundTogether) {
     const QString accent = fixtures.Constant("Accent.wav", 0.25, 100);
-    DX7Sound::PlaySlot0(klack, 500);
-    DX7Sound::PlaySlot1(accent, 500);
-    DX7Sound::PlaySlot2(accent, 500);
+    DX7Sound::PlaySlot0(klack, CueAt(500));
+    DX7Sound::PlaySlot1(accent, CueAt(500));
+    DX7Sound::PlaySlot2(accent, CueAt(500));
     const std::vector<float> out = device->Render(FrameOf(500) + 10);
     EXPECT_FLOAT_EQ(out[static_cast<std::size_t>(2 * FrameOf(500))], 1.0f * Decibels::VolumeGain(-900));
     ASSERT_EQ(device->Started().size(), 3u);
@@ -170,12 +178,12 @@ TEST_F(DX7SoundTest, ABeatsSamplesSoundTogether) {
 }
 
 TEST_F(DX7SoundTest, ReplayingASlotCutsItsSoundingSample) {
-    const QString longSound = fixtures.Constant("Long.wav", 0.5, 40000);
-    const QString other = fixtures.Constant("Other.wav", 0.125, 40000);
-    DX7Sound::PlaySlot0(longSound, 0);
-    DX7Sound::PlaySlot1(other, 0);
+    const QString longSound = fixtures.Constant("Long.wav", 0.5, 20000);
+    const QString other = fixtures.Constant("Other.wav", 0.125, 20000);
+    DX7Sound::PlaySlot0(longSound, CueAt(0));
+    DX7Sound::PlaySlot1(other, CueAt(0));
     device->Render(FrameOf(0) + 1000);
-    DX7Sound::PlaySlot0(klack, 200);
+    DX7Sound::PlaySlot0(klack, CueAt(200));
     const std::vector<float> out = device->Render(20000);
     const qint64 offset = FrameOf(0) + 1000;
     const float gain = Decibels::VolumeGain(-900);
@@ -185,12 +193,12 @@ TEST_F(DX7SoundTest, ReplayingASlotCutsItsSoundingSample) {
 }
 
 TEST_F(DX7SoundTest, SlotsOutsideTheTableOrNeverLoadedDoNothing) {
-    DX7Sound::PlaySample(11, klack, 85, 50, 0, 0);
-    DX7Sound::PlaySample(-1, klack, 85, 50, 0, 0);
+    DX7Sound::PlaySample(11, klack, 85, 50, 0, CueAt(0));
+    DX7Sound::PlaySample(-1, klack, 85, 50, 0, CueAt(0));
     DX7Sound::SetSlotVolume(40, 10);
     DX7Sound::SetSlotPan(-3, 10);
     DX7Sound::Slots.emplace_back();
-    DX7Sound::PlaySample(11, fixtures.Path("missing.wav"), 85, 20, 0, 0);
+    DX7Sound::PlaySample(11, fixtures.Path("missing.wav"), 85, 20, 0, CueAt(0));
     device->Render(FrameOf(0) + 100);
     EXPECT_TRUE(device->Started().empty());
     EXPECT_EQ(DX7Sound::Slots[11].Loaded, FlagFalse);

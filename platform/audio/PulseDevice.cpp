@@ -1,0 +1,230 @@
+#include "audio/PulseDevice.h"
+
+#include "Clock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <pthread.h>
+#include <pulse/pulseaudio.h>
+#include <sched.h>
+#include <vector>
+
+namespace {
+constexpr int Rate = 48000;
+constexpr quint32 BytesPerFrame = 2 * sizeof(float);
+// The server asks for sound 40 ms at a time: 25 wake-ups a second. Beats are placed to the
+// frame whatever the piece; only the processor notices the difference.
+constexpr int RequestFrames = Rate / 25;
+// How much the server holds ahead of the speaker. Long enough that a busy machine never lets
+// it run dry; short enough that the first beat, one interval after START (218 ms at the
+// fastest), is still ahead of it.
+constexpr int BufferMilliseconds = 120;
+// How often the stream asks the server where it stands; in between, the library interpolates.
+constexpr double TimingUpdateMilliseconds = 250;
+constexpr auto RetryPeriod = std::chrono::seconds(1);
+// Rendered while no server listens, to count frames on with the clock.
+constexpr int SkipFrames = Rate / 10;
+
+double Now() {
+    return PlatformClock::Current().Now();
+}
+
+// Asks for real-time scheduling where the system grants it; an ordinary thread does too, since
+// the server holds more than a busy machine ever keeps it waiting.
+void PreferRealTime() {
+    sched_param parameter{};
+    parameter.sched_priority = sched_get_priority_min(SCHED_RR);
+    pthread_setschedparam(pthread_self(), SCHED_RR, &parameter);
+}
+} // namespace
+
+std::unique_ptr<PulseDevice> PulseDevice::Open(const QString& name, const QString& icon) {
+    std::unique_ptr<PulseDevice> device(new PulseDevice(name.toUtf8(), icon.toUtf8()));
+    if (!device->loop_ || !device->Connect())
+        return nullptr;
+    device->watcher_ = std::thread([raw = device.get()] { raw->Watch(); });
+    return device;
+}
+
+PulseDevice::PulseDevice(QByteArray name, QByteArray icon)
+    : name_(std::move(name)), icon_(std::move(icon)), mixer_(Rate), timing_(Rate),
+      loop_(pa_threaded_mainloop_new()) {
+    if (loop_ && pa_threaded_mainloop_start(loop_) < 0) {
+        pa_threaded_mainloop_free(loop_);
+        loop_ = nullptr;
+    }
+}
+
+PulseDevice::~PulseDevice() {
+    {
+        std::lock_guard lock(watch_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (watcher_.joinable())
+        watcher_.join();
+    if (!loop_)
+        return;
+    Disconnect();
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
+}
+
+bool PulseDevice::Connect() {
+    pa_threaded_mainloop_lock(loop_);
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, name_.constData());
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "music");
+    if (!icon_.isEmpty())
+        pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, icon_.constData());
+    context_ =
+        pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), name_.constData(), properties);
+    pa_proplist_free(properties);
+    pa_context_set_state_callback(context_, &PulseDevice::ContextChanged, this);
+    bool ready = pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+    while (ready && pa_context_get_state(context_) != PA_CONTEXT_READY) {
+        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
+            ready = false;
+        else
+            pa_threaded_mainloop_wait(loop_);
+    }
+    if (ready) {
+        pa_sample_spec spec{};
+        spec.format = PA_SAMPLE_FLOAT32LE;
+        spec.rate = Rate;
+        spec.channels = 2;
+        pa_buffer_attr buffer{};
+        buffer.maxlength = static_cast<quint32>(-1);
+        buffer.tlength = static_cast<quint32>(Rate * BufferMilliseconds / 1000) * BytesPerFrame;
+        buffer.prebuf = static_cast<quint32>(-1);
+        buffer.minreq = static_cast<quint32>(RequestFrames) * BytesPerFrame;
+        buffer.fragsize = static_cast<quint32>(-1);
+        stream_ = pa_stream_new(context_, "Beats", &spec, nullptr);
+        pa_stream_set_state_callback(stream_, &PulseDevice::StreamChanged, this);
+        pa_stream_set_write_callback(stream_, &PulseDevice::Write, this);
+        const auto flags =
+            static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY);
+        ready = pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) >= 0;
+        while (ready && pa_stream_get_state(stream_) != PA_STREAM_READY) {
+            if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)))
+                ready = false;
+            else
+                pa_threaded_mainloop_wait(loop_);
+        }
+    }
+    pa_threaded_mainloop_unlock(loop_);
+    if (!ready)
+        Disconnect();
+    return ready;
+}
+
+void PulseDevice::Disconnect() {
+    pa_threaded_mainloop_lock(loop_);
+    if (stream_) {
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+        stream_ = nullptr;
+    }
+    if (context_) {
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+    pa_threaded_mainloop_unlock(loop_);
+}
+
+// The loop's thread, with its lock held: the server has room for `bytes` more.
+void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
+    auto* self = static_cast<PulseDevice*>(device);
+    if (!self->realTime_) {
+        PreferRealTime();
+        self->realTime_ = true;
+    }
+    while (bytes >= BytesPerFrame) {
+        void* data = nullptr;
+        size_t size = bytes;
+        if (pa_stream_begin_write(stream, &data, &size) < 0 || !data)
+            return;
+        size -= size % BytesPerFrame;
+        self->mixer_.Render(static_cast<float*>(data), static_cast<int>(size / BytesPerFrame));
+        pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+        bytes -= size;
+    }
+    pa_usec_t latency = 0;
+    int negative = 0;
+    const double now = Now();
+    if (pa_stream_get_latency(stream, &latency, &negative) >= 0) {
+        const double heard = now + (negative ? -1.0 : 1.0) * static_cast<double>(latency) / 1000.0;
+        self->timing_.Report(self->mixer_.Rendered(), heard);
+    } else {
+        self->timing_.Advance(self->mixer_.Rendered());
+    }
+    if (now >= self->nextTimingUpdate_) {
+        self->nextTimingUpdate_ = now + TimingUpdateMilliseconds;
+        if (pa_operation* update = pa_stream_update_timing_info(stream, nullptr, nullptr))
+            pa_operation_unref(update);
+    }
+}
+
+void PulseDevice::ContextChanged(pa_context* context, void* device) {
+    auto* self = static_cast<PulseDevice*>(device);
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (!PA_CONTEXT_IS_GOOD(state)) {
+        std::lock_guard lock(self->watch_);
+        self->lost_ = true;
+        self->wake_.notify_all();
+    }
+    pa_threaded_mainloop_signal(self->loop_, 0);
+}
+
+void PulseDevice::StreamChanged(pa_stream* stream, void* device) {
+    auto* self = static_cast<PulseDevice*>(device);
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+        std::lock_guard lock(self->watch_);
+        self->lost_ = true;
+        self->wake_.notify_all();
+    }
+    pa_threaded_mainloop_signal(self->loop_, 0);
+}
+
+void PulseDevice::Watch() {
+    std::vector<float> nothing(2 * SkipFrames);
+    std::unique_lock lock(watch_);
+    for (;;) {
+        wake_.wait(lock, [this] { return lost_ || stopping_; });
+        if (stopping_)
+            return;
+        lock.unlock();
+        std::fprintf(stderr, "Sound output lost; trying to reopen it every second.\n");
+        Disconnect();
+        // Frames go on with the clock while no server listens, so the beats keep their places.
+        double due = Now();
+        auto nextTry = std::chrono::steady_clock::now() + RetryPeriod;
+        bool back = false;
+        while (!back) {
+            lock.lock();
+            if (stopping_)
+                return;
+            lost_ = false;
+            wake_.wait_for(lock, std::chrono::duration<double, std::milli>(std::max(0.0, due - Now())),
+                           [this] { return stopping_; });
+            if (stopping_)
+                return;
+            lock.unlock();
+            for (; due <= Now(); due += 1000.0 * SkipFrames / Rate) {
+                mixer_.Render(nothing.data(), SkipFrames);
+                timing_.Advance(mixer_.Rendered());
+            }
+            if (std::chrono::steady_clock::now() >= nextTry) {
+                nextTry = std::chrono::steady_clock::now() + RetryPeriod;
+                back = Connect();
+            }
+        }
+        std::fprintf(stderr, "Sound output is back.\n");
+        lock.lock();
+    }
+}

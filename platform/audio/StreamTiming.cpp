@@ -1,0 +1,47 @@
+#include "audio/StreamTiming.h"
+
+StreamTiming::StreamTiming(int rate) : rate_(rate), clock_(rate), perFrame_(1000.0 / rate) {}
+
+void StreamTiming::Report(qint64 written, double heard) {
+    // StreamClock gives the clock time of frame 0 as it stands at `written`, plus the drift.
+    const double origin = clock_.Update(heard, written);
+    const double drift = clock_.Drift();
+    Publish(origin - drift * static_cast<double>(written), 1000.0 / rate_ + drift);
+    rendered_.store(written, std::memory_order_release);
+    known_.store(true, std::memory_order_release);
+}
+
+void StreamTiming::Advance(qint64 written) {
+    rendered_.store(written, std::memory_order_release);
+}
+
+void StreamTiming::Publish(double origin, double perFrame) {
+    const quint64 sequence = sequence_.load(std::memory_order_relaxed);
+    sequence_.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    origin_.store(origin, std::memory_order_relaxed);
+    perFrame_.store(perFrame, std::memory_order_relaxed);
+    sequence_.store(sequence + 2, std::memory_order_release);
+}
+
+double StreamTiming::FrameAt(double moment) const {
+    for (;;) {
+        const quint64 before = sequence_.load(std::memory_order_acquire);
+        const double origin = origin_.load(std::memory_order_relaxed);
+        const double perFrame = perFrame_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (before % 2 == 0 && sequence_.load(std::memory_order_relaxed) == before)
+            return (moment - origin) / perFrame;
+    }
+}
+
+double StreamTiming::MomentOf(double frame) const {
+    for (;;) {
+        const quint64 before = sequence_.load(std::memory_order_acquire);
+        const double origin = origin_.load(std::memory_order_relaxed);
+        const double perFrame = perFrame_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (before % 2 == 0 && sequence_.load(std::memory_order_relaxed) == before)
+            return origin + frame * perFrame;
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "audio/StreamClock.h"
+
+#include <QtGlobal>
+#include <atomic>
+
+// When each frame of the output stream is heard, in milliseconds of the platform clock, and
+// how far the stream has been rendered. The audio thread reports after every block it hands to
+// the sound server: the frames written so far and when the last of them will be heard, from
+// the server's own latency report. A line fitted to those reports (StreamClock) maps frames to
+// clock time both ways; any thread reads it without locking.
+class StreamTiming {
+public:
+    explicit StreamTiming(int rate);
+
+    // Audio thread only. `written` frames have been handed over; the last of them is heard
+    // at clock time `heard`.
+    void Report(qint64 written, double heard);
+    // Audio thread only. Frames rendered into nothing while no server listens: the count goes
+    // on with the clock, so the beats keep their places.
+    void Advance(qint64 written);
+
+    // Any thread. The frame heard at clock time `moment`, with fractions.
+    double FrameAt(double moment) const;
+    // Any thread. The clock time at which `frame` is heard.
+    double MomentOf(double frame) const;
+    // Any thread. Frames rendered so far: a voice placed before this frame sounds late.
+    qint64 Rendered() const { return rendered_.load(std::memory_order_acquire); }
+    // Any thread. Whether the line rests on reports yet.
+    bool Known() const { return known_.load(std::memory_order_acquire); }
+
+private:
+    void Publish(double origin, double perFrame);
+
+    const int rate_;
+    StreamClock clock_;
+    std::atomic<qint64> rendered_{0};
+    std::atomic<bool> known_{false};
+    // The line: frame f is heard at origin + f * perFrame. Guarded by a sequence counter,
+    // odd while the audio thread writes.
+    std::atomic<quint64> sequence_{0};
+    std::atomic<double> origin_{0};
+    std::atomic<double> perFrame_;
+};
