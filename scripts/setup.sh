@@ -14,7 +14,7 @@ jack_development_package() {
 }
 
 BUILD_PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   "$(jack_development_package)" librtaudio-dev libsndfile1-dev libsamplerate0-dev
   fonts-liberation
@@ -23,7 +23,7 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev
   xvfb xauth xdotool x11-utils openbox imagemagick
-  pulseaudio-utils
+  pulseaudio-utils libxcb1-dev
   dpkg-dev fakeroot file lintian appstream desktop-file-utils
 )
 
@@ -57,16 +57,26 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive "${APT_INSTALL[@]}" "${missing[@]}"
 }
 
-# Configures build/ (Release) with the given cmake options, then builds everything in it.
+# Configures build/ (Release, Ninja) with the given cmake options. Ninja tells in a fraction of a
+# second that nothing needs building; a build folder that another generator made is configured
+# anew.
+configure_project() {
+  if [ -f build/CMakeCache.txt ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' build/CMakeCache.txt; then
+    rm -rf build/CMakeCache.txt build/CMakeFiles
+  fi
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+}
+
+# Configures build/ with the given cmake options, then builds everything in it.
 build_project() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  configure_project "$@"
   cmake --build build -j2
 }
 
-# Builds only the named target in build/. A build folder that exists is not configured again:
-# the build does that itself when a CMakeLists.txt changed. A new one is configured without the
-# tests, which ./test.sh turns on.
+# Builds only the named target in build/. A build folder that Ninja builds is not configured
+# again: the build does that itself when a CMakeLists.txt changed. A new one is configured
+# without the tests, which ./test.sh turns on.
 build_target() {
-  [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  grep -qsx 'CMAKE_GENERATOR:INTERNAL=Ninja' build/CMakeCache.txt || configure_project -DBUILD_TESTING=OFF
   cmake --build build -j2 --target "$1"
 }
