@@ -24,7 +24,7 @@ TEST_PACKAGES=(
   libgtest-dev
   xvfb xauth xdotool x11-utils openbox imagemagick
   pulseaudio-utils libxcb1-dev
-  dpkg-dev fakeroot file lintian appstream desktop-file-utils
+  dpkg-dev file lintian appstream desktop-file-utils
 )
 
 # How packages are installed: no questions, no recommended extras, and never by removing an

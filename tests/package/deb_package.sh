@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: cpack builds it from the build folder, lintian finds no
-# error in it, its AppStream metadata and desktop entries validate, each entry's command and icon
-# are in the package, and both programs, unpacked into a folder of their own, start from there,
-# find their samples and play beats that are recorded. The package is left in deb/ of the
+# error in it, apt could install it, its AppStream metadata and desktop entries validate, each
+# entry's command and icon are in the package, and both programs, unpacked into a folder of their
+# own, start from there, find their samples and play beats that are recorded. The package is left in deb/ of the
 # working folder (build/tests/package under ctest).
 # Arguments: BUILD_DIR ONSETS
 set -euo pipefail
@@ -24,6 +24,9 @@ e2e_log "built $deb"
 dpkg-deb --info "$deb" | sed -n '/Package:/,$p' >&2
 
 lintian --fail-on error --display-level '>=warning' "$deb" >&2 || fail "lintian reports errors in $deb"
+# apt could install it on this machine, removing nothing (a simulation).
+plan=$(apt-get install -s "$PWD/$deb" 2>&1) || { echo "$plan" >&2; fail "apt cannot install $deb"; }
+! grep '^Remv ' <<<"$plan" || fail "installing $deb would remove packages"
 
 root=$E2E_DIR/root
 dpkg-deb -x "$deb" "$root"

@@ -30,7 +30,7 @@ installed_entries() {
   local plan versions
   plan=$(apt_on "$dir" install --no-install-recommends "$@") || fail "apt cannot install $* on $dir"
   mapfile -t versions < <(awk '/^Inst / { gsub(/[()]/, "", $3); print $2 "=" $3 }' <<<"$plan")
-  apt-cache show "${versions[@]}" | awk '
+  apt-cache -o Dir::Cache::srcpkgcache="$work/srcpkgcache.bin" show "${versions[@]}" | awk '
     /^Package: / { if (seen[$2]++) skip = 1; else skip = 0 }
     /^$/ { if (!skip) print; skip = 0; next }
     skip { next }
