@@ -11,7 +11,7 @@ if [ "${SANITIZE:-0}" = 1 ]; then
   cmake --build build-sanitize -j2
   dir=build-sanitize
 else
-  build_project
+  build_project -DBUILD_TESTING=ON
   dir=build
 fi
 ctest --test-dir "$dir" --output-on-failure -j2

@@ -7,8 +7,14 @@
 
 namespace {
 
+// A drawing as decoded from its PNG file. Naming the format spares the image reader from loading
+// every image format plugin to ask whether it knows the file, which costs the start-up time.
+QImage png(const QString& name) {
+    return QImage(QStringLiteral(":/artwork/") + name, "PNG");
+}
+
 QImage picture(const QString& name) {
-    return QImage(QStringLiteral(":/artwork/") + name).convertToFormat(QImage::Format_RGB32);
+    return png(name).convertToFormat(QImage::Format_RGB32);
 }
 
 // An icon at any size: the drawing of that size, or the next larger one scaled down, on black.
@@ -19,7 +25,7 @@ QImage iconOnBlack(QString (*name)(int), int size) {
     const auto drawn = std::find_if(ImageNames::iconSizes.begin(), ImageNames::iconSizes.end(),
                                     [size](int s) { return s >= size; });
     const int source = drawn == ImageNames::iconSizes.end() ? ImageNames::iconSizes.back() : *drawn;
-    QImage icon(QStringLiteral(":/artwork/") + name(source));
+    QImage icon = png(name(source));
     if (source != size) {
         icon = icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
@@ -33,7 +39,7 @@ QImage iconOnBlack(QString (*name)(int), int size) {
 QIcon iconSet(QString (*name)(int)) {
     QIcon icon;
     for (const int size : ImageNames::iconSizes) {
-        icon.addFile(QStringLiteral(":/artwork/") + name(size), QSize(size, size));
+        icon.addPixmap(QPixmap::fromImage(png(name(size))));
     }
     return icon;
 }

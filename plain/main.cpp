@@ -12,6 +12,10 @@ int main(int argc, char** argv) {
     int toolkitArgc = std::min(argc, 1);
     QApplication app(toolkitArgc, argv);
     App::SetArguments(argc, argv);
+    // The same name however the program was started (the command is a lower-case link), and the
+    // ID of its desktop entry, so that desktops and sound mixers show it as this program.
+    QApplication::setApplicationName(QStringLiteral("Metronome"));
+    QApplication::setDesktopFileName(QStringLiteral("org.tiktavo.Metronome"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     Metronome::AppModul::Main();
     return QApplication::exec();

@@ -1,39 +1,82 @@
 # Shared by run.sh and test.sh: install what is missing, configure and build.
 # Sourced, not run: the caller sets -euo pipefail.
 
+# True when the package is installed (dpkg's database: DPKG_ADMINDIR when set).
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+# RtAudio's development files depend on JACK's, which apt by itself satisfies with JACK1's; JACK1
+# takes the place of an installed JACK2 server. JACK2's files are chosen unless JACK1's library is
+# there already, so the JACK that the machine has stays.
+jack_development_package() {
+  if installed libjack0; then echo libjack-dev; else echo libjack-jackd2-dev; fi
+}
+
 BUILD_PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libpulse-dev librtaudio-dev libsndfile1-dev libsamplerate0-dev
-  libgtest-dev fonts-liberation
+  libpulse-dev "$(jack_development_package)" librtaudio-dev libsndfile1-dev libsamplerate0-dev
+  fonts-liberation
   pulseaudio libpulse0
 )
 TEST_PACKAGES=(
+  libgtest-dev
   xvfb xauth xdotool x11-utils openbox imagemagick
-  pulseaudio-utils
+  pulseaudio-utils libxcb1-dev
+  dpkg-dev file lintian appstream desktop-file-utils
 )
+
+# How packages are installed: no questions, no recommended extras, and never by removing an
+# installed package (apt-get stops instead).
+APT_INSTALL=(apt-get install -y -qq --no-install-recommends --no-remove)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# Prints those of the named packages that are not installed, one a line.
+missing_packages() {
+  local -A have=()
+  local pkg status
+  while IFS=$'\t' read -r pkg status; do
+    [ "$status" = "install ok installed" ] && have[$pkg]=1
+  done < <(dpkg-query -W -f='${Package}\t${Status}\n' "$@" 2>/dev/null || true)
+  for pkg in "$@"; do
+    [ -n "${have[$pkg]:-}" ] || echo "$pkg"
+  done
+}
+
 # Installs, through apt-get, those of the named packages that are not installed yet.
 ensure_packages() {
-  local missing=()
-  local pkg
-  for pkg in "$@"; do
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$pkg")
-    fi
-  done
+  local missing
+  mapfile -t missing < <(missing_packages "$@")
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
   as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  as_root env DEBIAN_FRONTEND=noninteractive "${APT_INSTALL[@]}" "${missing[@]}"
 }
 
-# Configures and builds into build/ (Release). Extra arguments go to cmake's configure step.
+# Configures build/ (Release, Ninja) with the given cmake options. Ninja tells in a fraction of a
+# second that nothing needs building; a build folder that another generator made is configured
+# anew.
+configure_project() {
+  if [ -f build/CMakeCache.txt ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' build/CMakeCache.txt; then
+    rm -rf build/CMakeCache.txt build/CMakeFiles
+  fi
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+}
+
+# Configures build/ with the given cmake options, then builds everything in it.
 build_project() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  configure_project "$@"
   cmake --build build -j2
+}
+
+# Builds only the named target in build/. A build folder that Ninja builds is not configured
+# again: the build does that itself when a CMakeLists.txt changed. A new one is configured
+# without the tests, which ./test.sh turns on.
+build_target() {
+  grep -qsx 'CMAKE_GENERATOR:INTERNAL=Ninja' build/CMakeCache.txt || configure_project -DBUILD_TESTING=OFF
+  cmake --build build -j2 --target "$1"
 }
