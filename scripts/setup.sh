@@ -5,7 +5,7 @@ BUILD_PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpulse-dev librtaudio-dev libsndfile1-dev libsamplerate0-dev
-  libgtest-dev fonts-liberation
+  libgtest-dev fonts-liberation libxtst-dev
   pulseaudio libpulse0
 )
 TEST_PACKAGES=(

@@ -329,3 +329,47 @@ expect_steady_beats() {
     mean="${ONSETS[mean]}" min="${ONSETS[min]}" max="${ONSETS[max]}" off="$off" ||
     fail "the beats in $(basename "$file") are not every $interval ms ($off intervals more than 1 ms off)"
 }
+
+# Forgets a process the session started and has stopped, so that its id, once free for others,
+# is never signalled at the end.
+e2e_untrack() {
+  local pid=$1 i kept=()
+  for i in "${E2E_PIDS[@]}"; do
+    [ "$i" = "$pid" ] || kept+=("$i")
+  done
+  E2E_PIDS=("${kept[@]}")
+  if [ -f "$E2E_DIR/pids" ]; then
+    grep -vx "$pid" "$E2E_DIR/pids" >"$E2E_DIR/pids.kept" || true
+    mv "$E2E_DIR/pids.kept" "$E2E_DIR/pids"
+  fi
+}
+
+# Keeps COUNT (default 4) processes busy at normal priority beside the programs, each `yes`
+# into /dev/null, until stop_busy_load or the end of the session.
+E2E_LOAD_PIDS=()
+start_busy_load() {
+  local count=${1:-4} i
+  for ((i = 0; i < count; i++)); do
+    yes >/dev/null &
+    E2E_LOAD_PIDS+=("$!")
+    e2e_track "$!"
+  done
+}
+
+stop_busy_load() {
+  local pid
+  for pid in "${E2E_LOAD_PIDS[@]}"; do
+    e2e_stop_pid "$pid"
+    e2e_untrack "$pid"
+  done
+  E2E_LOAD_PIDS=()
+}
+
+# The intervals in ms between neighbouring clicks of a recording, one a line, in the
+# recording's own sample clock. Extra arguments go to the analyser before the file.
+onset_intervals() {
+  local analyser=$1 file=$2
+  shift 2
+  "$analyser" --machine --list "$@" "$file" | awk -F'[= ]' '
+    /^onset=/ { if (seen) printf "%.3f\n", $2 - last; last = $2; seen = 1 }'
+}
