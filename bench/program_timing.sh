@@ -127,11 +127,11 @@ window_position() { xdotool getwindowgeometry "$1" | awk '/Position/ { print $2 
 # One row of a running program: KIND is quiet, busy, stalled or dragged. The pointer is put on
 # START (X,Y in WINDOW) and the recorder presses it: Sonteva starts on the press, the plain
 # Metronome on the release (its button is held down through the recorder's start-up). The
-# dragged row takes the window by GRAB_X,GRAB_Y (window coordinates) a second after START.
+# dragged row takes the window by GRAB_X,GRAB_Y (window coordinates) from 1.5 s after START.
 program_row() {
   local name=$1 window=$2 x=$3 y=$4 kind=$5 grab_x=${6:-} grab_y=${7:-} file recording before after dragged press
   echo "$name, $kind, $long s at $tempo BPM"
-  file=$E2E_ARTIFACTS/$(tr 'A-Z' 'a-z' <<<"$name")-$kind.wav
+  file=$E2E_ARTIFACTS/${name,,}-$kind.wav
   if [ "$kind" = busy ]; then start_busy_load 4; fi
   sleep 1
   load
@@ -210,14 +210,14 @@ program_rows() {
   program_row "$name" "$window" "$x" "$y" dragged "$grab_x" "$grab_y"
   stop_program
   e2e_untrack "$PROGRAM_PID"
-  cp "$E2E_DIR/$name.log" "$E2E_ARTIFACTS/$(tr 'A-Z' 'a-z' <<<"$name").log"
+  cp "$E2E_DIR/$name.log" "$E2E_ARTIFACTS/${name,,}.log"
   METRONOME_STALL_MS=300 start_program "$programs/$name"
   window=$(wait_for_window "$title") || fail "$name did not open with the stalling window thread"
   sleep 2
   program_row "$name" "$window" "$x" "$y" stalled
   stop_program
   e2e_untrack "$PROGRAM_PID"
-  cp "$E2E_DIR/$name.log" "$E2E_ARTIFACTS/$(tr 'A-Z' 'a-z' <<<"$name")-stalled.log"
+  cp "$E2E_DIR/$name.log" "$E2E_ARTIFACTS/${name,,}-stalled.log"
 }
 
 echo "machine: $(nproc) cores, $(uname -r); $(date -u '+%Y-%m-%d %H:%M UTC')"
