@@ -40,8 +40,9 @@ constexpr double StartUpMs = 1000;
 // recording's end would be placed wrongly, so those near the end are left out.
 std::vector<long> BeatFrames(const Recorder& recorder, double nominal) {
     OnsetFinder::Settings settings;
-    // Some sounds have more than one attack; within half a beat it is the same beat.
-    settings.holdOffMs = nominal / 2;
+    // Some sounds have more than one attack; within a quarter of a beat it is the same beat.
+    // A beat sounded twice further apart is found: it leaves an interval under half a beat.
+    settings.holdOffMs = nominal / 4;
     const std::vector<OnsetFinder::Click> clicks = OnsetFinder(settings).Find(recorder.Samples(), 1, Rate);
     const long from = std::lround(StartUpMs * Rate / 1000);
     const long end = static_cast<long>(recorder.Samples().size()) - Rate / 50;
@@ -151,8 +152,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     SleepMs(StartUpMs);
+    const bool pressing = display != nullptr;
     Press pressed;
-    if (display) {
+    if (pressing) {
         pressed = FakeButton(display, press);
         if (press)
             FakeButton(display, false);
@@ -178,8 +180,8 @@ int main(int argc, char** argv) {
         sampleClock.push_back(static_cast<double>(frame) * 1000 / Rate);
         steadyClock.push_back(recorder.TimeOf(static_cast<double>(frame)));
     }
-    // A lost beat leaves an interval of about two; one sounded twice, two short ones. Beats
-    // that come late shift all later ones, so only each interval on its own tells.
+    // A lost beat leaves an interval of about two; one sounded twice, an interval under half
+    // of one. Beats that come late shift all later ones, so only each interval on its own tells.
     long lost = 0;
     long doubled = 0;
     for (std::size_t i = 1; i < sampleClock.size(); ++i) {
@@ -208,7 +210,7 @@ int main(int argc, char** argv) {
     ListOutliers(sampleClock, nominal);
 
     double firstBeatDelay = std::nan("");
-    if (display) {
+    if (pressing) {
         const auto after = std::find_if(steadyClock.begin(), steadyClock.end(),
                                         [&pressed](double moment) { return moment > pressed.moment; });
         if (after != steadyClock.end()) {
