@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <sndfile.h>
 #include <spawn.h>
@@ -69,24 +70,39 @@ void Recorder::FitClock() {
     std::size_t from = 0;
     while (from < arrivals_.size() && arrivals_[from] < arrivals_.front() + 1000)
         ++from;
-    const std::size_t count = arrivals_.size() - from;
-    if (count < 2)
+    if (arrivals_.size() - from < 2)
         return;
-    double meanFrames = 0;
-    double meanTime = 0;
-    for (std::size_t i = from; i < arrivals_.size(); ++i) {
-        meanFrames += received_[i] / static_cast<double>(count);
-        meanTime += arrivals_[i] / static_cast<double>(count);
+    // Data never arrives before it was recorded, but a busy machine delays it by any amount:
+    // the clock is the line under all arrivals that runs closest to them. Their mean height
+    // above the highest line under them of a given slope is convex in the slope, so a golden
+    // section search finds it; the slope lies within a few parts per thousand of the rate.
+    const auto lowest = [this, from](double period) {
+        double origin = std::numeric_limits<double>::infinity();
+        for (std::size_t i = from; i < arrivals_.size(); ++i)
+            origin = std::min(origin, arrivals_[i] - received_[i] * period);
+        return origin;
+    };
+    const auto gap = [this, from, &lowest](double period) {
+        const double origin = lowest(period);
+        double sum = 0;
+        for (std::size_t i = from; i < arrivals_.size(); ++i)
+            sum += arrivals_[i] - received_[i] * period - origin;
+        return sum;
+    };
+    const double nominal = 1000.0 / rate_;
+    const double golden = (std::sqrt(5.0) - 1) / 2;
+    double low = nominal * 0.995;
+    double high = nominal * 1.005;
+    for (int step = 0; step < 100 && high - low > nominal * 1e-9; ++step) {
+        const double left = high - golden * (high - low);
+        const double right = low + golden * (high - low);
+        if (gap(left) < gap(right))
+            high = right;
+        else
+            low = left;
     }
-    double covariance = 0;
-    double variance = 0;
-    for (std::size_t i = from; i < arrivals_.size(); ++i) {
-        covariance += (received_[i] - meanFrames) * (arrivals_[i] - meanTime);
-        variance += (received_[i] - meanFrames) * (received_[i] - meanFrames);
-    }
-    period_ = covariance / variance;
-    for (std::size_t i = from; i < arrivals_.size(); ++i)
-        origin_ = std::min(origin_, arrivals_[i] - received_[i] * period_);
+    period_ = (low + high) / 2;
+    origin_ = lowest(period_);
 }
 
 void Recorder::Save(const QString& path) const {

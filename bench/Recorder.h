@@ -8,9 +8,10 @@
 
 // Records a PulseAudio source (a sink's monitor) through parec, one channel of floats, and ties
 // the recording to the platform clock. The sink's sample clock need not run at exactly its
-// nominal rate, so the milliseconds per frame are fitted to the arrival times of the data; data
-// that arrives at time t with n frames received so far began no later than t - n * period, and
-// the smallest such bound is the clock time of the recording's first frame.
+// nominal rate, and a busy machine delays the data by any amount, but never hands it over
+// before it was recorded: data that arrives at time t with n frames received so far began no
+// later than t - n * period. The clock of the recording is the line under all such points that
+// runs closest to them.
 class Recorder {
 public:
     Recorder(const QString& source, int rate);

@@ -16,10 +16,10 @@ constexpr quint32 BytesPerFrame = 2 * sizeof(float);
 // The server asks for sound 40 ms at a time: 25 wake-ups a second. Beats are placed to the
 // frame whatever the piece; only the processor notices the difference.
 constexpr int RequestFrames = Rate / 25;
-// How much the server holds ahead of the speaker. Long enough that a busy machine never lets
-// it run dry; short enough that the first beat, one interval after START (218 ms at the
-// fastest), is still ahead of it.
-constexpr int BufferMilliseconds = 120;
+// How much the server holds ahead of the speaker. As long as it can be: the first beat, one
+// interval after START (218 ms at the fastest), and a beat decided again 250 ms before it
+// sounds must still be ahead of what has been written, which runs up to one request further.
+constexpr int BufferMilliseconds = 160;
 // How often the stream asks the server where it stands; in between, the library interpolates.
 constexpr double TimingUpdateMilliseconds = 250;
 constexpr auto RetryPeriod = std::chrono::seconds(1);

@@ -129,14 +129,16 @@ e2e_start_openbox() {
 e2e_window_manager_ready() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; }
 
 # Starts the sound server on the session's socket; its PID is left in E2E_PULSE_PID. Called
-# again after the server was stopped, it starts a new one on the same socket.
+# again after the server was stopped, it starts a new one on the same socket. It asks for
+# real-time scheduling, as a desktop's sound server does, so that a busy machine does not
+# starve it.
 e2e_start_pulseaudio() {
   local socket=$E2E_DIR/pulse.sock
   mkdir -p "$E2E_DIR/pulse-home"
   env -u DISPLAY HOME="$E2E_DIR/pulse-home" XDG_CONFIG_HOME="$E2E_DIR/pulse-home/.config" \
     XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
     pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit -n \
-    --use-pid-file=no --realtime=no --high-priority=no --log-target=stderr \
+    --use-pid-file=no --realtime=yes --high-priority=yes --log-target=stderr \
     -L "module-null-sink sink_name=$E2E_SINK rate=44100 channels=2 norewinds=1" \
     -L "module-native-protocol-unix socket=$socket auth-anonymous=1" \
     >>"$E2E_DIR/pulseaudio.log" 2>&1 &
@@ -342,4 +344,48 @@ expect_steady_beats() {
   holds 'steady > i - 0.05 && steady < i + 0.05 && short == 0 && off <= 2' i="$interval" steady="$steady" \
     short="$short" off="$OFF_INTERVALS" ||
     fail "the beats in $(basename "$file") are not every $interval ms (mean $steady ms, $OFF_INTERVALS longer, $short shorter)"
+}
+
+# Forgets a process the session started and has stopped, so that its id, once free for others,
+# is never signalled at the end.
+e2e_untrack() {
+  local pid=$1 i kept=()
+  for i in "${E2E_PIDS[@]}"; do
+    [ "$i" = "$pid" ] || kept+=("$i")
+  done
+  E2E_PIDS=("${kept[@]}")
+  if [ -f "$E2E_DIR/pids" ]; then
+    grep -vx "$pid" "$E2E_DIR/pids" >"$E2E_DIR/pids.kept" || true
+    mv "$E2E_DIR/pids.kept" "$E2E_DIR/pids"
+  fi
+}
+
+# Keeps COUNT (default 4) processes busy at normal priority beside the programs, each `yes`
+# into /dev/null, until stop_busy_load or the end of the session.
+E2E_LOAD_PIDS=()
+start_busy_load() {
+  local count=${1:-4} i
+  for ((i = 0; i < count; i++)); do
+    yes >/dev/null &
+    E2E_LOAD_PIDS+=("$!")
+    e2e_track "$!"
+  done
+}
+
+stop_busy_load() {
+  local pid
+  for pid in "${E2E_LOAD_PIDS[@]}"; do
+    e2e_stop_pid "$pid"
+    e2e_untrack "$pid"
+  done
+  E2E_LOAD_PIDS=()
+}
+
+# The intervals in ms between neighbouring clicks of a recording, one a line, in the
+# recording's own sample clock. Extra arguments go to the analyser before the file.
+onset_intervals() {
+  local analyser=$1 file=$2
+  shift 2
+  "$analyser" --machine --list "$@" "$file" | awk -F'[= ]' '
+    /^onset=/ { if (seen) printf "%.3f\n", $2 - last; last = $2; seen = 1 }'
 }
