@@ -24,24 +24,22 @@ void StreamTiming::Publish(double origin, double perFrame) {
     sequence_.store(sequence + 2, std::memory_order_release);
 }
 
-double StreamTiming::FrameAt(double moment) const {
+StreamTiming::Line StreamTiming::Read() const {
     for (;;) {
         const quint64 before = sequence_.load(std::memory_order_acquire);
-        const double origin = origin_.load(std::memory_order_relaxed);
-        const double perFrame = perFrame_.load(std::memory_order_relaxed);
+        const Line line{origin_.load(std::memory_order_relaxed), perFrame_.load(std::memory_order_relaxed)};
         std::atomic_thread_fence(std::memory_order_acquire);
         if (before % 2 == 0 && sequence_.load(std::memory_order_relaxed) == before)
-            return (moment - origin) / perFrame;
+            return line;
     }
 }
 
+double StreamTiming::FrameAt(double moment) const {
+    const Line line = Read();
+    return (moment - line.origin) / line.perFrame;
+}
+
 double StreamTiming::MomentOf(double frame) const {
-    for (;;) {
-        const quint64 before = sequence_.load(std::memory_order_acquire);
-        const double origin = origin_.load(std::memory_order_relaxed);
-        const double perFrame = perFrame_.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (before % 2 == 0 && sequence_.load(std::memory_order_relaxed) == before)
-            return origin + frame * perFrame;
-    }
+    const Line line = Read();
+    return line.origin + frame * line.perFrame;
 }

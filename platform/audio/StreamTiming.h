@@ -31,7 +31,13 @@ public:
     bool Known() const { return known_.load(std::memory_order_acquire); }
 
 private:
+    struct Line {
+        double origin;
+        double perFrame;
+    };
     void Publish(double origin, double perFrame);
+    // The line as the audio thread last published it, never half written.
+    Line Read() const;
 
     const int rate_;
     StreamClock clock_;

@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 #include "Program.h"
+#include "Cues.h"
 #include "WaveFixtures.h"
 #include "audio/AudioOutput.h"
 #include "audio/Decibels.h"
@@ -19,18 +20,6 @@
 #include <sndfile.h>
 
 namespace {
-// Sounds are cued a little into the stream, at 44.1 kHz.
-qint64 FrameOf(double moment) {
-    return std::llround((moment + 50) * 44100 / 1000.0);
-}
-
-Cue CueAt(double moment) {
-    Cue cue;
-    cue.frame = FrameOf(moment);
-    cue.moment = moment;
-    return cue;
-}
-
 class DX7SoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
