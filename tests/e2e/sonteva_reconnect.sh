@@ -33,7 +33,9 @@ before=$(ticks "$PROGRAM_PID")
 sleep 4
 spent=$(($(ticks "$PROGRAM_PID") - before))
 hz=$(getconf CLK_TCK)
-holds 'spent < 0.2 * hz' spent="$spent" hz="$hz" ||
+# The pendulum still swings (a few per cent of a core); a stream thread spinning on a dead
+# server would take a whole core.
+holds 'spent < hz' spent="$spent" hz="$hz" ||
   fail "without a sound server the program took $spent ticks of $((4 * hz)) in 4 s"
 e2e_alive "$PROGRAM_PID" || fail "the program ended when the sound server went away"
 lost=$(grep -c "Sound output lost" "$E2E_DIR/Sonteva.log" || true)
