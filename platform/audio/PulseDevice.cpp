@@ -90,17 +90,17 @@ bool PulseDevice::Connect() {
             pa_threaded_mainloop_wait(loop_);
     }
     if (ready) {
-        pa_sample_spec spec{};
-        spec.format = PA_SAMPLE_FLOAT32LE;
-        spec.rate = Rate;
-        spec.channels = 2;
+        pa_sample_spec frames{};
+        frames.format = PA_SAMPLE_FLOAT32LE;
+        frames.rate = Rate;
+        frames.channels = 2;
         pa_buffer_attr buffer{};
         buffer.maxlength = static_cast<quint32>(-1);
         buffer.tlength = static_cast<quint32>(Rate * BufferMilliseconds / 1000) * BytesPerFrame;
         buffer.prebuf = static_cast<quint32>(-1);
         buffer.minreq = static_cast<quint32>(RequestFrames) * BytesPerFrame;
         buffer.fragsize = static_cast<quint32>(-1);
-        stream_ = pa_stream_new(context_, "Beats", &spec, nullptr);
+        stream_ = pa_stream_new(context_, "Beats", &frames, nullptr);
         pa_stream_set_state_callback(stream_, &PulseDevice::StreamChanged, this);
         pa_stream_set_write_callback(stream_, &PulseDevice::Write, this);
         const auto flags =
