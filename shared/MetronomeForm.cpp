@@ -15,6 +15,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr double Pi = 3.14159265358979;
@@ -40,10 +41,12 @@ MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
       Picture3(new Surface(this)), PicInitSlider(new Surface(this)), PicSwingSlider(new Surface(this)),
       PicSwingBack(new Surface(this)), PicSwingMask(new Surface(this)), dummy(new QPushButton(this)),
       File1(new FileListBox(this)), Text2(new QLineEdit(this)), List1(new QListWidget(this)),
-      Label1(new QLabel(this)), Label2(new QLabel(this)), Label3(new QLabel(this)), Tap(new CheckBoxButton(this)),
-      Check1(new CheckBoxButton(this)), Check2(new QCheckBox(this)), Combo1(new QComboBox(this)),
+      Label1(new QLabel(this)), Label2(new QLabel(this)), Label3(new QLabel(this)),
+      Tap(new CheckBoxButton(this)), Check1(new CheckBoxButton(this)), Check2(new QCheckBox(this)),
+      Combo1(new QComboBox(this)),
       keysAndWheel_(new KeysAndWheel(this, Check1, Tap, [this](int step) { StepTempo(step); })),
-      beats_([this](const Cue& cue) { return DecideBeat(cue); }, [this](const BeatMark& mark) { RewindBar(mark); }),
+      beats_([this](const Cue& cue) { return DecideBeat(cue); },
+             [this](const BeatMark& mark) { RewindBar(mark); }),
       silentDevice_(std::make_shared<OfflineDevice>(1000)), weightLowestTop_(weightLowestTop) {
     setFixedSize(clientSize);
     // A large sample decoded in the background is heard from the next beat that can have it.
@@ -253,6 +256,7 @@ void MetronomeForm::RunBeat() {
     double interval = BeatInterval();
     beats_.Start(device.get(), clock.Now(), interval);
     beats_.DecideAhead(clock.Now());
+    beatSettingsChanged_ = false;
 
     PicSlider->hide();
     // What changed on the picture since it last reached the screen: the line as a stack of
@@ -290,10 +294,14 @@ void MetronomeForm::RunBeat() {
     for (;;) {
         const double now = clock.Now();
         // Whatever sets the tempo moves the weight; the beats follow the weight.
-        if (BeatInterval() != interval) {
-            interval = BeatInterval();
+        const double weightInterval = BeatInterval();
+        if (weightInterval != interval) {
+            interval = weightInterval;
             beats_.SetInterval(interval, now);
         }
+        // However many settings changed since the last frame, the beats are decided again once.
+        if (std::exchange(beatSettingsChanged_, false))
+            beats_.DecideAgain(now);
         beats_.DecideAhead(now);
         for (const BeatScheduler::Beat& beat : beats_.Heard(now))
             ShowBeat(beat.mark, beat.interval);
@@ -335,8 +343,7 @@ void MetronomeForm::RunBeat() {
 }
 
 void MetronomeForm::BeatSettingsChanged() {
-    if (beats_.Running())
-        beats_.DecideAgain(PlatformClock::Current().Now());
+    beatSettingsChanged_ = true;
 }
 
 void MetronomeForm::closeEvent(QCloseEvent* event) {

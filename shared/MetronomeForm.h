@@ -106,7 +106,8 @@ protected:
     void PrintSliderTop();
     // Animates the pendulum and sounds the beats until Stopped becomes True.
     void RunBeat();
-    // What the beats should sound like changed: beats not yet on their way are decided again.
+    // What the beats should sound like changed: on the running loop's next frame the beats not
+    // yet on their way are decided again.
     void BeatSettingsChanged();
     // Forgets the tap series and hides its display.
     void ResetTap();
@@ -150,6 +151,8 @@ private:
     void FollowWeight();
 
     BeatScheduler beats_;
+    // Set by BeatSettingsChanged, taken by the running loop.
+    bool beatSettingsChanged_ = false;
     // Counts the beats on the clock when there is no sound device.
     std::shared_ptr<AudioDevice> silentDevice_;
     const double weightLowestTop_;
