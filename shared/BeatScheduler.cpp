@@ -85,19 +85,22 @@ std::deque<BeatScheduler::Beat>::iterator BeatScheduler::FirstOpen() {
                         [&](const Beat& beat) { return static_cast<double>(beat.frame) >= openFrame; });
 }
 
+void BeatScheduler::DecideAgainFrom(std::deque<Beat>::iterator from) {
+    if (from == pending_.end())
+        return;
+    rewind_(from->mark);
+    // Each beat is taken back just before its replacement is queued, so that the mixer drops
+    // the replacement of a beat it could not take back.
+    for (auto beat = from; beat != pending_.end(); ++beat) {
+        device_->Voices().Retract(beat->id, beat->frame);
+        *beat = DecideBeat(beat->number, beat->id);
+    }
+}
+
 void BeatScheduler::DecideAgain(double now) {
     if (!device_)
         return;
-    const auto open = FirstOpen();
-    if (open != pending_.end()) {
-        rewind_(open->mark);
-        // Each beat is taken back just before its replacement is queued, so that the mixer
-        // drops the replacement of a beat it could not take back.
-        for (auto beat = open; beat != pending_.end(); ++beat) {
-            device_->Voices().Retract(beat->id, beat->frame);
-            *beat = DecideBeat(beat->number, beat->id);
-        }
-    }
+    DecideAgainFrom(FirstOpen());
     DecideAhead(now);
 }
 
@@ -123,23 +126,11 @@ void BeatScheduler::SetInterval(double interval, double now) {
         bent = Segment{static_cast<double>(FrameOf(anchor)), static_cast<double>(anchor), framesPerBeat};
         firstMoving = anchor + 1;
     }
-    const auto moving = std::find_if(pending_.begin(), pending_.end(),
-                                     [&](const Beat& beat) { return beat.number >= firstMoving; });
-    std::vector<quint64> replaced;
-    if (moving != pending_.end())
-        rewind_(moving->mark);
-    for (auto beat = moving; beat != pending_.end(); ++beat) {
-        device_->Voices().Retract(beat->id, beat->frame);
-        replaced.push_back(beat->id);
-    }
-    pending_.erase(moving, pending_.end());
     previous_ = current_;
     current_ = bent;
     bent_ = true;
-    for (quint64 id : replaced)
-        pending_.push_back(DecideBeat(firstMoving++, id));
-    if (!replaced.empty())
-        nextNumber_ = firstMoving;
+    DecideAgainFrom(std::find_if(pending_.begin(), pending_.end(),
+                                 [&](const Beat& beat) { return beat.number >= firstMoving; }));
     DecideAhead(now);
 }
 

@@ -70,6 +70,9 @@ private:
     };
     const Segment& SegmentAt(double beat) const;
     qint64 FrameOf(qint64 number) const;
+    // Takes back the decided beats from `from` on and decides them again on their frames as
+    // the run now places them; the bar goes back to the first of them.
+    void DecideAgainFrom(std::deque<Beat>::iterator from);
     // Decides beat `number`, replacing `replaces` (0: none).
     Beat DecideBeat(qint64 number, quint64 replaces);
     // The first frame on which a beat can still be taken back.
