@@ -4,10 +4,11 @@
 #include <array>
 #include <cstddef>
 
-// Ties the output stream's frame counter to the platform clock. Each callback tells when it
-// ran and which frame it writes; its reading, the time minus the frames written, is the clock
-// time of frame 0 plus however late the callback woke. The smallest reading of each quarter
-// second is nearly free of that lateness. A straight line through those of the last eight
+// Ties the output stream's frame counter to the platform clock. Each report tells when a
+// frame is heard (from the server's latency report, or a callback's time plus the device's
+// buffer); its reading, that time minus the frames before it, is the clock time of frame 0,
+// plus however late a callback woke where the time comes from a callback. The smallest
+// reading of each quarter second is nearly free of that lateness. A straight line through those of the last eight
 // seconds follows a sound card whose sample clock runs a little fast or slow; it is fitted by
 // medians, so a few bad quarter seconds cannot tilt it. When the stream slips (an underrun
 // delays every frame after it), the newest quarter seconds leave the line by far and the
@@ -19,8 +20,8 @@ class StreamClock {
 public:
     explicit StreamClock(int rate);
 
-    // The callback that writes `frame` runs at `now` (milliseconds); returns the clock time of
-    // frame 0 as it stands at this frame.
+    // `frame` is heard at `now` (milliseconds); returns the clock time of frame 0 as it stands
+    // at this frame.
     double Update(double now, qint64 frame);
     // Milliseconds the clock time of frame 0 moves per frame: the sound card's drift.
     double Drift() const { return slope_; }
