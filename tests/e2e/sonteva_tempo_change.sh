@@ -51,13 +51,17 @@ sleep 0.5
 stop_recording
 
 # Each interval is ~500 (before), ~461.538 (after), or the one between them where the change
-# fell; in that order, with enough of each to tell.
+# fell; in that order, with enough of each to tell. The swing goes on at the new pace from
+# where it was, so the interval where the change fell may come out anywhere between the two,
+# also within a millisecond of the new one: the first interval after the 500s is that one.
 intervals=$(onset_intervals "$onsets" "$E2E_ARTIFACTS/tempo-change.wav")
 e2e_log "intervals: $(tr '\n' ' ' <<<"$intervals")"
 verdict=$(awk '
   function near(x, i) { return x - i <= 1 && i - x <= 1 }
-  { if (near($1, 500)) kind = "a"; else if (near($1, 60000 / 130)) kind = "b";
-    else if ($1 > 60000 / 130 && $1 < 500) kind = "t"; else kind = "x"
+  { if (near($1, 500)) kind = "a";
+    else if (last == "a" && $1 >= 60000 / 130 - 1 && $1 < 500) kind = "t";
+    else if (near($1, 60000 / 130)) kind = "b"; else kind = "x"
+    last = kind
     seq = seq kind
     if (kind == "a") { sa += $1; na++ } else if (kind == "b") { sb += $1; nb++ } }
   END { ok = seq ~ /^a+t?b+$/ && na >= 4 && nb >= 10 &&
