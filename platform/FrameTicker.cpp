@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -74,7 +75,12 @@ void FrameTicker::Tick() {
     const bool seen = Seen();
     const bool paced = DisplayPaced() && seen;
     const quint64 generation = ++generation_;
-    emit Frame(now, seen);
+    // A compositor that paces the frames shows each at its next refresh; elsewhere the frame
+    // reaches the screen as it is painted.
+    emit Frame(paced ? now + FramePeriod() : now, seen);
+    // What the frame changed is painted and handed to the screen now, before the next frame
+    // is asked for: the display then paces the next one by this one.
+    QCoreApplication::sendPostedEvents(window_, QEvent::UpdateRequest);
     // Stopped or started again meanwhile: that call scheduled what comes next.
     if (!running_ || generation != generation_)
         return;
@@ -93,8 +99,12 @@ void FrameTicker::Tick() {
 
 bool FrameTicker::eventFilter(QObject* watched, QEvent* event) {
     if (watched == watched_ && running_) {
-        if (event->type() == QEvent::UpdateRequest && DisplayPaced())
+        if (event->type() == QEvent::UpdateRequest && DisplayPaced()) {
+            // Ours: the frame paints what it changed. Letting it through would repaint the
+            // whole window.
             Tick();
+            return true;
+        }
         else if (event->type() == QEvent::Expose && Seen() &&
                  next_ - PlatformClock::Current().Now() > FramePeriod()) {
             // Seen again: frames at the screen's pace from now on, not after the slow tick.

@@ -29,8 +29,9 @@ public:
     double FramePeriod() const;
 
 signals:
-    // A frame for clock time `now`; `seen`: whether the window shows what is drawn.
-    void Frame(double now, bool seen);
+    // A frame, to be drawn for clock time `moment`, when the screen will show it; `seen`:
+    // whether the window shows what is drawn.
+    void Frame(double moment, bool seen);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
