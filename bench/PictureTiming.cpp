@@ -473,6 +473,7 @@ double LineCentre(const std::vector<std::uint32_t>& pixels, const std::vector<st
 struct Crossing {
     double interpolated = 0; // between the last frame before the vertical and the first past it
     double firstPast = 0;    // the first frame at or past the vertical
+    double gap = 0;          // between those two frames
 };
 
 void PrintSpread(const char* title, const Spread& spread, const char* unit) {
@@ -681,7 +682,7 @@ int main(int argc, char** argv) {
         std::size_t unseen = 0;
         for (std::size_t i = 0; i < frames.size(); ++i) {
             const double here = centres[frames[i].picture] - vertical;
-            if (std::isnan(here))
+            if (std::isnan(here) && frames[i].time >= from && frames[i].time < to)
                 ++unseen;
             if (i == 0 || frames[i].time < from - nominal || frames[i].time >= to)
                 continue;
@@ -695,17 +696,23 @@ int main(int argc, char** argv) {
             }
             if (before != 0 && (here == 0 || (here > 0) != (before > 0))) {
                 const double share = before / (before - here);
-                crossings.push_back(
-                    {frames[i - 1].time + share * (frames[i].time - frames[i - 1].time), frames[i].time});
+                crossings.push_back({frames[i - 1].time + share * (frames[i].time - frames[i - 1].time),
+                                     frames[i].time, frames[i].time - frames[i - 1].time});
             }
         }
         std::printf("  tip              largest jump %.1f px between two frames (the line read at y=%.1f; "
-                    "vertical at x=%.1f%s)\n",
-                    tipJump, stripY, vertical, unseen > 0 ? ", some frames without the line" : "");
+                    "vertical at x=%.1f; %zu frames without the line)\n",
+                    tipJump, stripY, vertical, unseen);
         add("tip", tipJump);
 
         std::vector<double> interpolated;
         std::vector<double> firstPast;
+        struct OffBeat {
+            double at;
+            double off;
+            double gap;
+        };
+        std::vector<OffBeat> offBeats;
         for (double beat : beats) {
             const Crossing* nearest = nullptr;
             for (const Crossing& c : crossings) {
@@ -717,6 +724,10 @@ int main(int argc, char** argv) {
             if (nearest != nullptr) {
                 interpolated.push_back(beat - nearest->interpolated);
                 firstPast.push_back(beat - nearest->firstPast);
+                // Whether a beat far off fell on a late frame tells a late frame from a
+                // pendulum placed wrongly.
+                if (std::fabs(interpolated.back() - options.offset) > 5 && offBeats.size() < 6)
+                    offBeats.push_back({beat - from, interpolated.back() - options.offset, nearest->gap});
             }
         }
         const Spread crossing = SpreadOf(interpolated);
@@ -725,19 +736,25 @@ int main(int argc, char** argv) {
             return std::count_if(values.begin(), values.end(),
                                  [limit](double v) { return std::fabs(v) > limit; });
         };
-        PrintSpread("sound - crossing", crossing, "ms");
-        std::printf("  %-27s (crossing interpolated between the two frames around the vertical; "
-                    "%ld beats more than 5 ms off)\n",
-                    "", beyond(interpolated, 5));
-        PrintSpread("sound - first frame past", firstFrame, "ms");
         const Spread corrected = SpreadOf(Less(interpolated, options.offset));
+        const auto off = beyond(Less(interpolated, options.offset), 5);
+        PrintSpread("sound - crossing", crossing, "ms");
         if (options.offset != 0)
             PrintSpread("  less the capture's own", corrected, "ms");
+        std::printf("  %-27s (the crossing interpolated between the frames either side of the vertical; "
+                    "%ld beats more than 5 ms off%s)\n",
+                    "", off, options.offset != 0 ? ", less the capture's own" : "");
+        for (std::size_t i = 0; i < offBeats.size(); ++i)
+            std::printf("%s%.1f s %+.1f ms (frames %.0f ms apart)", i == 0 ? "  off by > 5 ms    at " : ", ",
+                        offBeats[i].at / 1000, offBeats[i].off, offBeats[i].gap);
+        if (!offBeats.empty())
+            std::printf("%s\n", static_cast<std::size_t>(off) > offBeats.size() ? ", ..." : "");
+        PrintSpread("sound - first frame past", firstFrame, "ms");
         add("sp_mean", crossing.mean);
         add("sp_std", crossing.stdDev);
         add("sp_max", crossing.largest);
         add("sp_n", static_cast<double>(crossing.count));
-        add("sp_off", static_cast<double>(beyond(Less(interpolated, options.offset), 5)));
+        add("sp_off", static_cast<double>(off));
         add("sp_cmean", corrected.mean);
         add("sp_cmax", corrected.largest);
         add("first_mean", firstFrame.mean);
