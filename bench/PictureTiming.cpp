@@ -587,11 +587,12 @@ int main(int argc, char** argv) {
     std::vector<double> readGaps;
     for (std::size_t i = 1; i < capture.reads.size(); ++i)
         readGaps.push_back(capture.reads[i] - capture.reads[i - 1]);
-    std::printf(
-        "  capture          %zu reads, every %.2f ms (median), longest gap %.1f ms, longest read %.2f ms, "
-        "%zu refused; the capture's own CPU %.2f %%",
-        capture.reads.size(), Median(readGaps), *std::max_element(readGaps.begin(), readGaps.end()),
-        capture.longestRead, capture.failed, 100 * cpuCapture / (wall / 1000));
+    std::printf("  capture          %zu reads, every %.2f ms (median), %ld gaps over 5 ms, longest %.1f ms; "
+                "longest read %.2f ms, %zu refused; the capture's own CPU %.2f %%",
+                capture.reads.size(), Median(readGaps),
+                std::count_if(readGaps.begin(), readGaps.end(), [](double g) { return g > 5; }),
+                *std::max_element(readGaps.begin(), readGaps.end()), capture.longestRead, capture.failed,
+                100 * cpuCapture / (wall / 1000));
     if (recorder)
         std::printf(", parec %.2f %%", 100 * CpuSeconds(RUSAGE_CHILDREN) / (wall / 1000));
     std::printf("\n");
