@@ -59,6 +59,9 @@ constexpr double RestMs = 1000;
 // Reads of one frame: a frame handed over in several pieces can be read half drawn; what is
 // read within this time of the frame's first read belongs to it.
 constexpr double FrameMergeMs = 3;
+// Reads further apart than this are a pause of the capture: a frame gap holding one may hide a
+// frame.
+constexpr double CapturePauseMs = 5;
 // One frame of a 60 Hz screen.
 constexpr double ScreenFrameMs = 1000.0 / 60;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -517,8 +520,13 @@ std::vector<ReferenceFlash> ReadReference(const std::string& path) {
 // minus picture: for each flash, how much later than the sound server's moment the recording
 // places the click, less how much later than its drawing the reads found the flash. The
 // reference's own lateness in drawing drops out.
-Spread PrintReference(const std::vector<ReferenceFlash>& flashes, const std::vector<double>& beats,
-                      const std::vector<double>& shown, double nominal) {
+struct Calibration {
+    Spread spread;
+    double median = NaN;
+};
+
+Calibration PrintReference(const std::vector<ReferenceFlash>& flashes, const std::vector<double>& beats,
+                           const std::vector<double>& shown, double nominal) {
     std::vector<double> recorded;
     std::vector<double> seen;
     std::vector<double> drawn;
@@ -545,7 +553,8 @@ Spread PrintReference(const std::vector<ReferenceFlash>& flashes, const std::vec
     PrintSpread("flash read - drawn", SpreadOf(seen), "ms");
     const Spread calibration = SpreadOf(own);
     PrintSpread("capture's sound - picture", calibration, "ms (recorded - heard, less read - drawn)");
-    return calibration;
+    std::printf("  %-27s median %+7.2f ms\n", "", Median(own));
+    return {calibration, Median(own)};
 }
 } // namespace
 
@@ -587,12 +596,13 @@ int main(int argc, char** argv) {
     std::vector<double> readGaps;
     for (std::size_t i = 1; i < capture.reads.size(); ++i)
         readGaps.push_back(capture.reads[i] - capture.reads[i - 1]);
-    std::printf("  capture          %zu reads, every %.2f ms (median), %ld gaps over 5 ms, longest %.1f ms; "
-                "longest read %.2f ms, %zu refused; the capture's own CPU %.2f %%",
-                capture.reads.size(), Median(readGaps),
-                std::count_if(readGaps.begin(), readGaps.end(), [](double g) { return g > 5; }),
-                *std::max_element(readGaps.begin(), readGaps.end()), capture.longestRead, capture.failed,
-                100 * cpuCapture / (wall / 1000));
+    std::printf(
+        "  capture          %zu reads, every %.2f ms (median), %ld pauses over 5 ms, longest %.1f ms; "
+        "longest read %.2f ms, %zu refused; the capture's own CPU %.2f %%",
+        capture.reads.size(), Median(readGaps),
+        std::count_if(readGaps.begin(), readGaps.end(), [](double g) { return g > CapturePauseMs; }),
+        *std::max_element(readGaps.begin(), readGaps.end()), capture.longestRead, capture.failed,
+        100 * cpuCapture / (wall / 1000));
     if (recorder)
         std::printf(", parec %.2f %%", 100 * CpuSeconds(RUSAGE_CHILDREN) / (wall / 1000));
     std::printf("\n");
@@ -657,10 +667,29 @@ int main(int argc, char** argv) {
             "  frame gaps       median %.1f ms, 99th percentile %.1f ms, largest %.1f ms; %ld over 35 ms, "
             "%ld over 100 ms\n",
             Median(gaps), Percentile(gaps, 99), gapMax, over(35), over(100));
+        // A gap in which the capture itself paused may have held a frame it did not see.
+        double watchedMax = 0;
+        std::size_t blind = 0;
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            double pause = 0;
+            for (auto read = std::upper_bound(capture.reads.begin(), capture.reads.end(), shown[i - 1].time);
+                 read != capture.reads.end() && read != capture.reads.begin() && *(read - 1) < shown[i].time;
+                 ++read)
+                pause = std::max(pause, *read - *(read - 1));
+            if (pause > CapturePauseMs)
+                ++blind;
+            else
+                watchedMax = std::max(watchedMax, gaps[i - 1]);
+        }
+        std::printf("  %-16s %zu gaps held a pause of the capture over %.0f ms; the largest of the others "
+                    "%.1f ms\n",
+                    "", blind, CapturePauseMs, watchedMax);
         add("fps", fps);
         add("gap_med", Median(gaps));
         add("gap_p99", Percentile(gaps, 99));
         add("gap_max", gapMax);
+        add("gap_blind", static_cast<double>(blind));
+        add("gap_watched", watchedMax);
 
         // The line's place on the strip in each picture, against where it stood at rest.
         const double pressed = std::isnan(capture.pressed) ? capture.start : capture.pressed;
@@ -797,12 +826,13 @@ int main(int argc, char** argv) {
         add("disp_cmean", corrected.mean);
         add("disp_cmax", corrected.largest);
         if (!options.reference.empty()) {
-            const Spread calibration = PrintReference(ReadReference(options.reference), beats,
-                                                      capture.displayChanges.front(), nominal);
-            add("cal_mean", calibration.mean);
-            add("cal_std", calibration.stdDev);
-            add("cal_max", calibration.largest);
-            add("cal_n", static_cast<double>(calibration.count));
+            const Calibration calibration = PrintReference(ReadReference(options.reference), beats,
+                                                           capture.displayChanges.front(), nominal);
+            add("cal_median", calibration.median);
+            add("cal_mean", calibration.spread.mean);
+            add("cal_std", calibration.spread.stdDev);
+            add("cal_max", calibration.spread.largest);
+            add("cal_n", static_cast<double>(calibration.spread.count));
         }
     }
     std::printf("%s\n", summary.c_str());

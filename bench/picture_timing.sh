@@ -15,6 +15,8 @@
 #                at normal priority (busy); with the window dragged round a square (dragged).
 #                The tempo is set with the keys (Page Down to the lowest, then Up and Page Up),
 #                and Space starts and stops.
+# The capture runs at a raised priority (nice -10) where allowed, so that it keeps its pace on a
+# loaded machine; frame gaps in which it paused anyway are counted apart.
 # Each row prints frames per second (a frame is a read that found a new picture of the strip or
 # learnt from the damage reports that the strip was drawn to), frame gaps, the largest jump of
 # the pendulum's tip between two frames, sound minus the moment the line passes the vertical
@@ -54,10 +56,14 @@ metronome_areas=(--display lamps=99,382,6,6 --display lamps=207,382,6,6)
 
 load() { echo "  load average     $(cut -d' ' -f1-3 /proc/loadavg)"; }
 
+# Runs picture_timing with ARGS at a raised priority where that is allowed, so that the capture
+# keeps its pace on a busy machine (it sleeps between reads and takes little of a core).
+run_capture() { nice -n -10 "$capture" --monitor "$PULSE_SINK.monitor" "$@"; }
+
 # Runs picture_timing with ARGS, prints its figures and leaves its summary line in ROW_SUMMARY.
 capture_row() {
   local output
-  output=$("$capture" --monitor "$PULSE_SINK.monitor" "$@" 2>&1) || true
+  output=$(run_capture "$@" 2>&1) || true
   grep -v '^summary:' <<<"$output" || true
   ROW_SUMMARY=$(grep '^summary:' <<<"$output" || echo "summary:")
 }
@@ -82,9 +88,9 @@ calibration_row() {
   wait "$flasher" || echo "  the reference flash failed"
   e2e_untrack "$flasher"
   if [ "$kind" = busy ]; then stop_busy_load; fi
-  notes+=("$(printf '%-24s the capture'"'"'s sound - picture: mean %+6.2f, std %5.2f, largest %+6.2f ms over %s flashes; flash - click %+6.2f' \
-    "calibration $rate $kind" "$(field cal_mean "$ROW_SUMMARY")" "$(field cal_std "$ROW_SUMMARY")" \
-    "$(field cal_max "$ROW_SUMMARY")" "$(field cal_n "$ROW_SUMMARY")" "$(field disp_mean "$ROW_SUMMARY")")")
+  notes+=("$(printf '%-24s the capture'"'"'s sound - picture: median %+6.2f, mean %+6.2f, std %5.2f, largest %+6.2f ms over %s flashes' \
+    "calibration $rate $kind" "$(field cal_median "$ROW_SUMMARY")" "$(field cal_mean "$ROW_SUMMARY")" \
+    "$(field cal_std "$ROW_SUMMARY")" "$(field cal_max "$ROW_SUMMARY")" "$(field cal_n "$ROW_SUMMARY")")")
 }
 
 # The X server's share over SECONDS of an idle screen, without the capture.
@@ -161,7 +167,7 @@ program_row() {
     --save "$E2E_ARTIFACTS/${name,,}-$tempo-$kind.wav" "$long" "$interval" "$window")
   if [ "$kind" = dragged ]; then
     before=$(window_position "$window")
-    "$capture" --monitor "$PULSE_SINK.monitor" "${args[@]}" >"$E2E_DIR/row.txt" 2>&1 &
+    run_capture "${args[@]}" >"$E2E_DIR/row.txt" 2>&1 &
     recording=$!
     sleep 2.5
     xdotool mousemove --window "$window" "$grab_x" "$grab_y"
@@ -184,8 +190,8 @@ program_row() {
   table+=("$(awk -v row="$name $tempo $kind" -v cost="$capture_cost" -v result="$result" \
     -v f="$(tr ' ' '\n' <<<"$summary" | grep = | tr '\n' ' ')" -v program="$name" '
     BEGIN { n = split(f, pairs, " "); for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); v[kv[1]] = kv[2] }
-      printf "%-24s %5.1f %5.1f %6.1f %6.1f %5.0f %+6.2f %5.2f %+7.2f %3d/%-3d %+6.1f %+6.1f %5.2f %5.2f  %s\n", row,
-        v["fps"], v["gap_med"], v["gap_p99"], v["gap_max"], v["tip"], v["sp_cmean"], v["sp_std"], v["sp_cmax"],
+      printf "%-24s %5.1f %5.1f %6.1f %6.1f %6.1f %5.0f %+6.2f %5.2f %+7.2f %3d/%-3d %+6.1f %+6.1f %5.2f %5.2f  %s\n", row,
+        v["fps"], v["gap_med"], v["gap_p99"], v["gap_max"], v["gap_watched"], v["tip"], v["sp_cmean"], v["sp_std"], v["sp_cmax"],
         v["sp_off"], v["sp_n"], v["disp_cmean"], v["disp_cmax"], v["cpu_" program], v["cpu_Xvfb"] - cost, result }')")
   sleep 1
 }
@@ -216,10 +222,10 @@ xvfb_pid=${E2E_PIDS[0]}
 [ "$(cat "/proc/$xvfb_pid/comm")" = Xvfb ] || fail "the first process of the session is not Xvfb"
 
 calibration_row 48000 quiet
-offset=$(awk -v m="$(field cal_mean "$ROW_SUMMARY")" 'BEGIN { printf "%.2f", m == "nan" ? 0 : m }')
+offset=$(awk -v m="$(field cal_median "$ROW_SUMMARY")" 'BEGIN { printf "%.2f", m == "nan" ? 0 : m }')
 calibration_row 44100 quiet
 calibration_row 48000 busy
-echo "The capture's own sound minus picture: $offset ms (from the quiet 48 kHz calibration)"
+echo "The capture's own sound minus picture: $offset ms (the median of the quiet 48 kHz calibration)"
 
 program_rows Sonteva "Tiktavo Sonteva \(Preview Version\)" 60 460 "${sonteva_areas[@]}"
 program_rows Metronome "^Tiktavo Metronom$" 150 -12 "${metronome_areas[@]}"
@@ -236,8 +242,11 @@ for note in "${notes[@]}"; do
   echo "$note"
 done
 echo
-printf "%-24s %5s %5s %6s %6s %5s %6s %5s %7s %7s %6s %6s %5s %5s  %s\n" row fps "gap" p99 max tip "s-c" std \
-  largest ">5ms" disp dmax prog Xvfb goals
+echo "Columns: frames per second; frame gaps: median, 99th percentile, largest, largest without a pause"
+echo "of the capture; the tip's largest jump (px); sound - crossing: mean, std, largest, beats over 5 ms"
+echo "off; beat display - sound: mean, largest (ms); CPU % of one core: the program, Xvfb less the capture."
+printf "%-24s %5s %5s %6s %6s %6s %5s %6s %5s %7s %7s %6s %6s %5s %5s  %s\n" row fps "gap" p99 max seen tip "s-c" \
+  std largest ">5ms" disp dmax prog Xvfb goals
 for row in "${table[@]}"; do
   echo "$row"
 done
