@@ -50,9 +50,9 @@ offset=0
 capture_cost=0
 
 # The strip across the pendulum line, and the areas each window changes on a beat.
-line_area=(--line 0,58,308,5 --pivot 154,350 --length 330)
-sonteva_areas=(--display number=556,156,225,1 --display number=668,8,1,297 --display marker=316,418,228,2)
-metronome_areas=(--display lamps=99,382,6,6 --display lamps=207,382,6,6)
+line_area=(--line "0,58,308,5" --pivot "154,350" --length 330)
+sonteva_areas=(--display "number=556,156,225,1" --display "number=668,8,1,297" --display "marker=316,418,228,2")
+metronome_areas=(--display "lamps=99,382,6,6" --display "lamps=207,382,6,6")
 
 load() { echo "  load average     $(cut -d' ' -f1-3 /proc/loadavg)"; }
 
@@ -83,7 +83,7 @@ calibration_row() {
   flasher=$!
   e2e_track "$flasher"
   window=$(wait_for_window "^reference flash$") || fail "the reference flash did not open"
-  capture_row --display flash=60,60,40,40 --reference "$log" --cpu Xvfb="$xvfb_pid" \
+  capture_row --display "flash=60,60,40,40" --reference "$log" --cpu Xvfb="$xvfb_pid" \
     --save "$E2E_ARTIFACTS/reference-$rate-$kind.wav" $((count / 2 + 3)) 500 "$window"
   wait "$flasher" || echo "  the reference flash failed"
   e2e_untrack "$flasher"
@@ -188,7 +188,7 @@ program_row() {
   result=$(goals "$kind" "$summary" "$name")
   echo "  goals            $result"
   table+=("$(awk -v row="$name $tempo $kind" -v cost="$capture_cost" -v result="$result" \
-    -v f="$(tr ' ' '\n' <<<"$summary" | grep = | tr '\n' ' ')" -v program="$name" '
+    -v f="$(tr ' ' '\n' <<<"$summary" | grep '=' | tr '\n' ' ')" -v program="$name" '
     BEGIN { n = split(f, pairs, " "); for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); v[kv[1]] = kv[2] }
       printf "%-24s %5.1f %5.1f %6.1f %6.1f %6.1f %5.0f %+6.2f %5.2f %+7.2f %3d/%-3d %+6.1f %+6.1f %5.2f %5.2f  %s\n", row,
         v["fps"], v["gap_med"], v["gap_p99"], v["gap_max"], v["gap_watched"], v["tip"], v["sp_cmean"], v["sp_std"], v["sp_cmax"],
