@@ -205,7 +205,7 @@ long ProcessTicks(long pid) {
     std::string field;
     long user = 0;
     long system = 0;
-    // After the name: state, then twelve more fields before utime and stime.
+    // After the name: the state and ten more fields before utime and stime.
     for (int i = 0; i < 11 && fields >> field; ++i) {
     }
     fields >> user >> system;
