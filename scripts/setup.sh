@@ -24,6 +24,7 @@ TEST_PACKAGES=(
   libgtest-dev
   xvfb xauth xdotool x11-utils openbox imagemagick
   pulseaudio-utils libxcb1-dev libxtst-dev
+  weston xwayland qt6-wayland
   dpkg-dev file lintian appstream desktop-file-utils
 )
 
