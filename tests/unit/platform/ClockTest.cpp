@@ -1,4 +1,5 @@
 #include "Clock.h"
+
 #include "ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,8 @@ TEST(Clock, WholeMillisecondsWrapAt32Bits) {
         quint32 expected;
     };
     const Case cases[] = {
-        {0.0, 0u},
-        {1234.99, 1234u},
-        {4294967295.5, 4294967295u},
-        {4294967296.0, 0u},
-        {4294967296.0 + 17.2, 17u},
+        {0.0, 0u},          {1234.99, 1234u},           {4294967295.5, 4294967295u},
+        {4294967296.0, 0u}, {4294967296.0 + 17.2, 17u},
     };
     ManualClock clock;
     InstalledClock installed(&clock);
