@@ -12,7 +12,7 @@
 #   click_in_window "$win" 480 300
 #   stop_recording
 #   stop_program; wait_for_exit PID SECONDS; fail "message"; e2e_track PID (stop it at the end)
-#   e2e_at_exit "command"              # runs at the end, before the session is stopped
+#   e2e_at_exit "command"              # runs at the end, once the session's processes are stopped
 #   start_weston                       # weston on the virtual screen, with XWayland
 #   read -r left top width height < <(weston_window_box "$E2E_ARTIFACTS/shot.png")
 #
@@ -177,7 +177,8 @@ start_session() {
   e2e_log "session on display $DISPLAY, sound server $PULSE_SERVER, scratch $E2E_DIR"
 }
 
-# Runs COMMAND (one string, for eval) at the end of the test, before the session is stopped.
+# Runs COMMAND (one string, for eval) at the end of the test, once everything the session
+# started is stopped; the last one given runs first.
 e2e_at_exit() { E2E_AT_EXIT+=("$1"); }
 
 # Stops everything the session started, newest first. Runs at exit; safe to call twice.
@@ -186,10 +187,6 @@ stop_session() {
   trap - EXIT INT TERM ERR
   [[ $- == *e* ]] && errexit=1
   set +e
-  for ((i = ${#E2E_AT_EXIT[@]} - 1; i >= 0; i--)); do
-    eval "${E2E_AT_EXIT[$i]}"
-  done
-  E2E_AT_EXIT=()
   if [ -n "$E2E_RECORDER_PID" ]; then
     e2e_stop_pid "$E2E_RECORDER_PID" INT
     E2E_RECORDER_PID=
@@ -198,6 +195,10 @@ stop_session() {
     e2e_stop_pid "${E2E_PIDS[$i]}"
   done
   E2E_PIDS=()
+  for ((i = ${#E2E_AT_EXIT[@]} - 1; i >= 0; i--)); do
+    eval "${E2E_AT_EXIT[$i]}"
+  done
+  E2E_AT_EXIT=()
   if [ -n "$E2E_WATCHDOG_PID" ]; then
     e2e_stop_pid "$E2E_WATCHDOG_PID"
     E2E_WATCHDOG_PID=

@@ -105,9 +105,11 @@ inside() {
   echo $((BOX[0] + margin + $1)) $((BOX[1] + BOX[3] - height - margin + $2))
 }
 e2e_log "Sonteva's inside ${width}x$height at $(inside 0 0)"
-drag_on_screen 1 $(inside 60 300) 80 50
+read -r x y < <(inside 60 300)
+drag_on_screen 1 "$x" "$y" 80 50
 expect_moved 80 50 "a drag on Sonteva's picture" "$E2E_ARTIFACTS/xwayland-dragged.png"
-drag_on_screen 3 $(inside 60 300) -40 -20
+read -r x y < <(inside 60 300)
+drag_on_screen 3 "$x" "$y" -40 -20
 expect_moved -40 -20 "a drag on Sonteva's picture with the right button" "$E2E_ARTIFACTS/xwayland-dragged-right.png"
 expect_keys_and_beats "$E2E_ARTIFACTS/xwayland-keys.wav" "$E2E_ARTIFACTS/xwayland-running.png"
 stop_program "$sonteva"
