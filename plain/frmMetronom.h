@@ -42,8 +42,8 @@ private:
     void Check1MouseUp();
     // Clears the tempo display and prints the tempo with at least three digits.
     void PrintTempo(double tempo);
-    // A whole tempo of the weight's scale from the keys or the wheel: at rest the weight
-    // moves to it; while running the weight stays, as it does for a drag.
+    // A whole tempo of the weight's scale from the keys or the wheel: the weight moves to it,
+    // at rest and while running, and the beat follows.
     void SetTempo(int tempo);
 
     double measuredTempo_ = 0;

@@ -14,9 +14,18 @@ QString EXEName();
 // The command-line arguments after the program name, joined by spaces.
 QString Command();
 // True when another instance of this program already runs; that instance has then been asked
-// to restore and raise its window. The first call takes a lock in the user's runtime folder
-// that this instance then holds until it ends, and from then on answers later starts by
+// to restore and raise its window. The first call takes a lock in InstanceFolder that this
+// instance then holds until the event loop ends, and from then on answers later starts by
 // raising its own windows. When no lock can be made at all the program runs unguarded and
 // says why on stderr.
 bool PrevInstance();
+// The folder of the single-instance lock: the user's runtime folder, or without one a folder
+// of the user's own in the user's cache folder, made when missing; either is closed to other
+// users. Empty, with the reason in `problem`, when there is no such folder.
+QString InstanceFolder(QString& problem);
+// Chooses the window system before the toolkit starts. In a Wayland session a window that is
+// to stay on top goes to the X11 server beside it (XWayland), where a window can be kept above
+// the others and placed by the program; without that server it stays on Wayland. A platform that
+// the user chose (QT_QPA_PLATFORM) is left alone.
+void ChooseWindowSystem(bool staysOnTop);
 } // namespace App

@@ -15,7 +15,7 @@ jack_development_package() {
 
 BUILD_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libpulse-dev "$(jack_development_package)" librtaudio-dev libsndfile1-dev libsamplerate0-dev
   fonts-liberation
   pulseaudio libpulse0
@@ -23,7 +23,8 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev
   xvfb xauth xdotool x11-utils openbox imagemagick
-  pulseaudio-utils libxcb1-dev libxtst-dev libxext-dev libxdamage-dev
+  pulseaudio-utils libxtst-dev libxext-dev libxdamage-dev
+  weston xwayland qt6-wayland
   dpkg-dev file lintian appstream desktop-file-utils
 )
 

@@ -6,6 +6,7 @@
 #include "Events.h"
 #include "FrameTicker.h"
 #include "Program.h"
+#include "SystemMove.h"
 #include "audio/AudioOutput.h"
 #include "audio/OfflineDevice.h"
 #include "audio/SampleCache.h"
@@ -182,6 +183,13 @@ void MetronomeForm::PicMetMouseMove(int button, int, double, double) {
         movingWindow_ = false;
     if (!movingWindow_)
         return;
+    // Where the window system moves windows for the program (on Wayland the program cannot
+    // place its window at all), it takes the drag over until the button is released. The
+    // window has not moved since the press.
+    if (StartSystemMove(this, QPointF(pos()) + grabOffset_, button)) {
+        movingWindow_ = false;
+        return;
+    }
     // The grabbed point follows the pointer on the screen: the window's own notion of where
     // it is lags behind a move until the window system confirms it, the pointer does not.
     move((PicMet->MouseGlobalPosition() - grabOffset_).toPoint());

@@ -12,6 +12,9 @@
 #   click_in_window "$win" 480 300
 #   stop_recording
 #   stop_program; wait_for_exit PID SECONDS; fail "message"; e2e_track PID (stop it at the end)
+#   e2e_at_exit "command"              # runs at the end, once the session's processes are stopped
+#   start_weston                       # weston on the virtual screen, with XWayland
+#   read -r left top width height < <(weston_window_box "$E2E_ARTIFACTS/shot.png")
 #
 # After start_session these are exported: DISPLAY, PULSE_SERVER, PULSE_SINK (the null sink),
 # XDG_RUNTIME_DIR (fresh and private, so single-instance locks start clean), QT_QPA_PLATFORM=xcb,
@@ -24,6 +27,7 @@
 
 E2E_SINK=e2e
 E2E_PIDS=()
+E2E_AT_EXIT=()
 E2E_RECORDER_PID=
 E2E_WATCHDOG_PID=
 PROGRAM_PID=
@@ -173,6 +177,10 @@ start_session() {
   e2e_log "session on display $DISPLAY, sound server $PULSE_SERVER, scratch $E2E_DIR"
 }
 
+# Runs COMMAND (one string, for eval) at the end of the test, once everything the session
+# started is stopped; the last one given runs first.
+e2e_at_exit() { E2E_AT_EXIT+=("$1"); }
+
 # Stops everything the session started, newest first. Runs at exit; safe to call twice.
 stop_session() {
   local status=$? i errexit=0
@@ -187,6 +195,10 @@ stop_session() {
     e2e_stop_pid "${E2E_PIDS[$i]}"
   done
   E2E_PIDS=()
+  for ((i = ${#E2E_AT_EXIT[@]} - 1; i >= 0; i--)); do
+    eval "${E2E_AT_EXIT[$i]}"
+  done
+  E2E_AT_EXIT=()
   if [ -n "$E2E_WATCHDOG_PID" ]; then
     e2e_stop_pid "$E2E_WATCHDOG_PID"
     E2E_WATCHDOG_PID=
@@ -388,4 +400,50 @@ onset_intervals() {
   shift 2
   "$analyser" --machine --list "$@" "$file" | awk -F'[= ]' '
     /^onset=/ { if (seen) printf "%.3f\n", $2 - last; last = $2; seen = 1 }'
+}
+
+# The colour of weston's desktop, where no window is.
+WESTON_BACKGROUND='#3070B0'
+
+# Starts weston on the virtual screen (its X11 back end, filling the screen, no panel, no
+# animations) with XWayland beside it. Exports WAYLAND_DISPLAY, and XWAYLAND_DISPLAY for the
+# programs as X11 clients of weston. Weston's pointer follows the X pointer's moves, not its
+# place, and stops at the screen's edges: the X pointer is taken to the top-left corner, where
+# both then agree.
+start_weston() {
+  cat >"$E2E_DIR/weston.ini" <<INI
+[core]
+xwayland=true
+idle-time=0
+
+[shell]
+background-color=0xff${WESTON_BACKGROUND#\#}
+panel-position=none
+animation=none
+startup-animation=none
+close-animation=none
+focus-animation=none
+INI
+  weston --backend=x11-backend.so --use-pixman --width=1024 --height=768 --fullscreen \
+    --config="$E2E_DIR/weston.ini" --socket=weston-e2e --log="$E2E_DIR/weston.log" >/dev/null 2>&1 &
+  e2e_track $!
+  e2e_wait_until 20 test -S "$XDG_RUNTIME_DIR/weston-e2e" || fail "weston did not start (see $E2E_DIR/weston.log)"
+  e2e_wait_until 20 grep -q "xserver listening on display" "$E2E_DIR/weston.log" ||
+    fail "weston started no XWayland (see $E2E_DIR/weston.log)"
+  export WAYLAND_DISPLAY=weston-e2e
+  XWAYLAND_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$E2E_DIR/weston.log")
+  export XWAYLAND_DISPLAY
+  xdotool mousemove 0 0
+  e2e_log "weston on $DISPLAY: Wayland $WAYLAND_DISPLAY, XWayland $XWAYLAND_DISPLAY"
+}
+
+# Saves the screen under weston as FILE and prints "left top width height" of what is not
+# desktop there: the windows with their frames and shadows. The pointer waits in the top-left
+# corner meanwhile, and the corner is left out.
+weston_window_box() {
+  xdotool mousemove 0 0
+  sleep 0.3
+  screenshot "$1"
+  convert "$1" -fill "$WESTON_BACKGROUND" -draw 'rectangle 0,0 31,31' -bordercolor "$WESTON_BACKGROUND" \
+    -border 1 -trim -format '%X %Y %w %h' info: 2>/dev/null | awk '{ print $1 - 1, $2 - 1, $3, $4 }'
 }

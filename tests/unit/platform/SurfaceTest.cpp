@@ -1,8 +1,8 @@
-#include "BitBlt.h"
 #include "Surface.h"
 
-#include <QPainter>
+#include "BitBlt.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
