@@ -36,13 +36,10 @@ InstanceGuard::InstanceGuard(const QString& folder, const QString& name, QObject
 }
 
 InstanceGuard::~InstanceGuard() {
-    if (server_ != nullptr) {
-        // The server goes as its thread ends, and takes its socket file with it; the lock file
-        // goes with the lock.
-        server_->deleteLater();
-        answering_.quit();
-        answering_.wait();
-    }
+    // The server goes as its thread ends, and takes its socket file with it; the lock file
+    // goes with the lock.
+    answering_.quit();
+    answering_.wait();
 }
 
 InstanceGuard::Outcome InstanceGuard::Claim() {
@@ -92,9 +89,12 @@ bool InstanceGuard::Listen() {
             emit WindowWanted();
         }
     });
+    // Deleted by the thread itself as it ends: nothing has to be posted to it, which a program
+    // ending before its event loop ran could not do any more.
+    connect(&answering_, &QThread::finished, [listening] { delete listening; });
     server->moveToThread(&answering_);
     answering_.start();
-    server_ = server.release();
+    server.release();
     return true;
 }
 

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QThread>
 
-class QLocalServer;
-
 // One running instance of a program per user. The first start holds a lock file in a folder
 // and answers on a local socket beside it; a later start finds the lock held, knocks on that
 // socket so that the first brings its window forward, and is then told to end. A holder that
@@ -45,8 +43,7 @@ private:
 
     QLockFile lock_;
     QString socketPath_;
+    // Runs the server that answers while this instance holds the lock.
     QThread answering_;
-    // Lives in the answering thread while this instance holds the lock.
-    QLocalServer* server_ = nullptr;
     QString problem_;
 };
