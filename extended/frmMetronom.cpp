@@ -1,14 +1,15 @@
 #include "frmMetronom.h"
 
+#include "Accessibility.h"
 #include "AppModul.h"
 #include "Artwork.h"
 #include "Commands.h"
 #include "ControlLook.h"
 #include "DX7Sound.h"
 #include "PropertyBag.h"
+#include "SontevaAccessibility.h"
 
 #include <QCompleter>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -83,6 +84,7 @@ frmMetronom::frmMetronom()
       cboPresets(new QComboBox(this)), shpBeat(new QFrame(this)), Combo2(new QComboBox(this)),
       Combo3(new QComboBox(this)), picBeat(new Surface(this)) {
     stayOnTopFocusesDummy_ = true;
+    QAccessible::installFactory(SontevaAccessibleFactory);
     Layout();
 
     connect(Check1, &CheckBoxButton::MouseDown, this, &frmMetronom::Check1MouseDown);
@@ -95,9 +97,9 @@ frmMetronom::frmMetronom()
         connect(imgBeat[i], &Image::Click, this, [this, i] { ToggleCell(BeatCells, imgBeat, i); });
         connect(imgSnare[i], &Image::Click, this, [this, i] { ToggleCell(SnareCells, imgSnare, i); });
     }
-    connect(chkAccent, &QCheckBox::clicked, dummy, [this] { dummy->setFocus(); });
-    connect(Combo2, &QComboBox::activated, dummy, [this] { dummy->setFocus(); });
-    connect(Combo3, &QComboBox::editTextChanged, dummy, [this] { dummy->setFocus(); });
+    connect(chkAccent, &QCheckBox::clicked, dummy, [this] { HandFocusToDummy(); });
+    connect(Combo2, &QComboBox::activated, dummy, [this] { HandFocusToDummy(); });
+    connect(Combo3, &QComboBox::editTextChanged, dummy, [this] { HandFocusToDummy(); });
     // What a beat sounds like is decided ahead; a change is heard from the next beat that can
     // still have it.
     for (QComboBox* combo : {cboPresets, Combo1, Combo2, Combo3})
@@ -105,6 +107,8 @@ frmMetronom::frmMetronom()
     connect(chkAccent, &QCheckBox::toggled, this, &frmMetronom::BeatSettingsChanged);
     keysAndWheel_->AddWheelArea(picBPM);
     keysAndWheel_->AddWheelArea(Fader1);
+    keysAndWheel_->AddSlider(Fader1);
+    keysAndWheel_->AddSlider(Fader2, [this](int step) { Fader2->ScrollTo(Fader2->Value() + step); });
 
     LoadHandler();
 }
@@ -137,7 +141,8 @@ void frmMetronom::Layout() {
     SetBackground(Check2, Qt::black);
     SetTextColor(Check2, grey);
     SetIndicatorFace(Check2);
-    Label5 = MakeLabel(this, {340, 100, 65, 17}, QStringLiteral("Sound:"), Qt::AlignRight, grey, PixelFont(9.75, true));
+    Label5 = MakeLabel(this, {340, 100, 65, 17}, QStringLiteral("Sound:"), Qt::AlignRight, grey,
+                       PixelFont(9.75, true));
     SetUpCombo(Combo1, {412, 98, 85, 21}, QStringLiteral("Klack"), QColor(0, 192, 0));
     Label4 = MakeLabel(this, {336, 132, 185, 17}, QStringLiteral("Schläge pro Minute (BPM)"),
                        Qt::AlignHCenter, silver, PixelFont(9.75));
@@ -179,7 +184,8 @@ void frmMetronom::Layout() {
     SetBackground(chkAccent, Qt::black);
     SetTextColor(chkAccent, silver);
     SetIndicatorFace(chkAccent);
-    Label7 = MakeLabel(this, {404, 357, 65, 17}, QStringLiteral("Presets:"), Qt::AlignLeft, grey, PixelFont(9.75, true));
+    Label7 = MakeLabel(this, {404, 357, 65, 17}, QStringLiteral("Presets:"), Qt::AlignLeft, grey,
+                       PixelFont(9.75, true));
     SetUpCombo(cboPresets, {456, 356, 85, 21}, QStringLiteral("Rhythmus"), QColor(0, 192, 192));
     // Typed text picks a list item, and with it a preset, only when it matches in letter case
     // too: the completer would otherwise turn "rhythmus" into "Rhythmus".
@@ -259,13 +265,49 @@ void frmMetronom::Layout() {
     Text2->setText(QStringLiteral("0"));
     List1->setGeometry(1174, 251, 65, 212);
 
-    const QList<QWidget*> tabOrder = {
-        List1,         Text2,      File1,       dummy,       PicSwingMask, PicSwingBack, PicSwingSlider,
-        PicInitSlider, PicMet,     Picture5,    PicSlider,   Picture3,     Combo1,       Tap,
-        Check1,        picBPM,     Check2,      Fader1,      picBeat,      Fader2,       Combo2,
-        chkAccent,     cboPresets, cmdTempo[0], cmdTempo[2], cmdTempo[1],  cmdTempo[3],  Combo3};
-    for (qsizetype i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    ShowToScreenReaders();
+}
+
+void frmMetronom::ShowToScreenReaders() {
+    setAccessibleDescription(QStringLiteral(
+        "Metronom mit Pendel. Das Gewicht am Pendel stellt das Tempo ein. Leertaste: Start und Stopp, "
+        "T: Tap, Pfeiltasten und Bild auf, Bild ab: Tempo."));
+    PicMet->setAccessibleName(QStringLiteral("Pendel"));
+    PicSlider->setAccessibleName(QStringLiteral("Tempo"));
+    PicSlider->setAccessibleDescription(QStringLiteral("Gewicht am Pendel, Schläge pro Minute"));
+    // Named for what they do, in the order of their indexes: "<", ">", "<<", ">>".
+    const QString tempoSteps[] = {QStringLiteral("Tempo −1"), QStringLiteral("Tempo +1"),
+                                  QStringLiteral("Tempo −10"), QStringLiteral("Tempo +10")};
+    for (int i = 0; i < 4; ++i)
+        cmdTempo[i]->setAccessibleName(tempoSteps[i]);
+    picBPM->setAccessibleName(QStringLiteral("Schläge pro Minute"));
+    Fader1->setAccessibleName(QStringLiteral("Temporegler"));
+    Fader2->setAccessibleName(QStringLiteral("Schläge pro Zyklus"));
+    Label5->setBuddy(Combo1);
+    Label7->setBuddy(cboPresets);
+    Label6->setBuddy(Combo2);
+    Label9->setBuddy(Combo3);
+    // The beat number changes on every beat: a screen reader reads it from the panel when asked
+    // and hears of no change.
+    lblBeat->setAccessibleName(QStringLiteral("Schlag"));
+    picBeat->setAccessibleDescription(QStringLiteral("Schlag im Takt"));
+    for (QWidget* slider : std::initializer_list<QWidget*>{Fader1, Fader2})
+        slider->setFocusPolicy(Qt::TabFocus);
+    QList<QWidget*> cells;
+    for (const auto* row : {&imgBeat, &imgSnare})
+        for (Image* cell : *row) {
+            cell->setFocusPolicy(Qt::TabFocus);
+            cells.append(cell);
+        }
+
+    SetReadingOrder(this, QList<QWidget*>{PicMet, Check2, Label5, Combo1, Label4, Label8, lblTempo,
+                                          cmdTempo[2], cmdTempo[0], picBPM, cmdTempo[1], cmdTempo[3], Fader1,
+                                          lblBt, lblBeats, Fader2, chkAccent, Label7, cboPresets} +
+                              cells +
+                              QList<QWidget*>{Label6, Combo2, Label9, Combo3, picBeat, Label2, Label1, Label3,
+                                              Tap, Check1});
+    SetReadingOrder(PicMet, {PicSlider});
+    SetReadingOrder(picBPM, {lblBPM});
 }
 
 void frmMetronom::LoadHandler() {
@@ -336,11 +378,13 @@ void frmMetronom::Check1MouseDown() {
     lblBeat->setText(QStringLiteral("1"));
     if (Check1->text() == QStringLiteral("S T A R T")) {
         Check1->setText(QStringLiteral("S T O P"));
+        AnnounceChecked(Check1);
         Tap->setEnabled(false);
         ResetTap();
         RunBeat();
     } else {
         Check1->setText(QStringLiteral("S T A R T"));
+        AnnounceChecked(Check1);
         Tap->setEnabled(true);
         Stopped = FlagTrue;
         ShowPendulumAtRest();
@@ -413,6 +457,7 @@ void frmMetronom::ShowTempo(int tempo) {
     lblBPM->setText(QString::number(Tempo));
     lblTempo->setText(Tempowort(Tempo));
     Fader1->setValue(Tempo - 1);
+    AnnounceValue(Fader1);
 }
 
 void frmMetronom::SetWeightTempo(int tempo) {
@@ -442,10 +487,12 @@ void frmMetronom::ApplyTapAverage(double average) {
 void frmMetronom::cmdTempoClick(int index) {
     static constexpr int Steps[] = {-1, +1, -10, +10};
     StepTempo(Steps[index]);
-    dummy->setFocus();
+    HandFocusToDummy();
 }
 
-void frmMetronom::StepTempo(int step) { SetWeightTempo(SteppedTempo(Tempo, step)); }
+void frmMetronom::StepTempo(int step) {
+    SetWeightTempo(SteppedTempo(Tempo, step));
+}
 
 void frmMetronom::Fader1Scrolling() {
     SetWeightTempo(Fader1->Value() + 1);
@@ -458,6 +505,7 @@ void frmMetronom::Fader2Scrolling() {
         imgBeat[i - 1]->setVisible(i <= BeatsPerBar);
         imgSnare[i - 1]->setVisible(i <= BeatsPerBar);
     }
+    AnnounceValue(Fader2);
     BeatSettingsChanged();
 }
 
@@ -466,11 +514,14 @@ void frmMetronom::ToggleCell(std::array<Flag, 17>& cells, std::array<Image*, 8>&
         return;
     cells[index] = cells[index] == FlagTrue ? FlagFalse : FlagTrue;
     row[index]->SetPicture((cells[index] == FlagTrue ? imgBeatOn : imgBeatOff)[index]->Picture());
+    AnnounceChecked(row[index]);
     BeatSettingsChanged();
 }
 
 void frmMetronom::cboPresetsClick() {
-    dummy->setFocus();
+    HandFocusToDummy();
+    const std::array<Flag, 17> beatCellsBefore = BeatCells;
+    const std::array<Flag, 17> snareCellsBefore = SnareCells;
     for (int i = 0; i < 8; ++i) {
         imgBeat[i]->SetPicture(imgBeatOff[i]->Picture());
         imgSnare[i]->SetPicture(imgBeatOff[i]->Picture());
@@ -493,6 +544,12 @@ void frmMetronom::cboPresetsClick() {
             BeatCells[i] = FlagTrue;
         for (int i : p.row2)
             SnareCells[i] = FlagTrue;
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (BeatCells[i] != beatCellsBefore[i])
+            AnnounceChecked(imgBeat[i]);
+        if (SnareCells[i] != snareCellsBefore[i])
+            AnnounceChecked(imgSnare[i]);
     }
     BeatSettingsChanged();
 }

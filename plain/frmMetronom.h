@@ -16,6 +16,11 @@ public:
 
     // Puts the pendulum at rest with the weight at tempo 120.
     void FirstRun();
+    // A whole tempo of the weight's scale, from the keys, the wheel or a screen reader: the
+    // weight moves to it and carries the beat, at rest and while running.
+    void SetWeightTempo(int tempo) override;
+    // The number the tempo display shows, without its leading zeros.
+    QString ShownTempo() const;
 
     // False: left lamp blue, right lamp red; True: the other way round.
     Flag BeatLight = FlagFalse;
@@ -39,12 +44,12 @@ protected:
 
 private:
     void Layout();
+    // Names, descriptions and reading order for screen readers; Tab follows the reading order.
+    void ShowToScreenReaders();
     void Check1MouseUp();
-    // Clears the tempo display and prints the tempo with at least three digits.
+    // Clears the tempo display and prints the tempo with at least three digits; a new number is
+    // announced to screen readers.
     void PrintTempo(double tempo);
-    // A whole tempo of the weight's scale from the keys or the wheel: at rest the weight
-    // moves to it; while running the weight stays, as it does for a drag.
-    void SetTempo(int tempo);
 
     double measuredTempo_ = 0;
     QString printedTempo_;

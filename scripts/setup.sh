@@ -25,6 +25,7 @@ TEST_PACKAGES=(
   xvfb xauth xdotool x11-utils openbox imagemagick
   pulseaudio-utils libxcb1-dev libxtst-dev
   dpkg-dev file lintian appstream desktop-file-utils
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi
 )
 
 # How packages are installed: no questions, no recommended extras, and never by removing an

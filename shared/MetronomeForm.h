@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QWidget>
+#include <map>
 #include <memory>
 
 // What both metronome windows share: the pendulum and its weight, the rest pose, the
@@ -79,6 +80,11 @@ public:
     void GetSldrTop(double BPM);
     // The tempo the weight's setting stands for, unrounded; also while it swings.
     double WeightTempo() const;
+    // The whole tempo the weight shows for its setting.
+    int WholeWeightTempo() const;
+    // Sets a whole tempo of the weight's scale: the weight moves to it, at rest and while running,
+    // and whatever shows the tempo follows. Every tempo control of the window sets it so.
+    virtual void SetWeightTempo(int tempo) = 0;
     // Milliseconds from beat to beat: exactly a minute over the whole tempo the weight shows.
     double BeatInterval() const;
     // The number rounded to two decimals, halves to even; also left in the argument.
@@ -91,6 +97,10 @@ public:
     // The tempo a tempo button or key makes of `tempo`: `step` (-10, -1, +1 or +10) added,
     // within the weight's scale, never against the step's direction.
     static int SteppedTempo(int tempo, int step);
+
+    // What a screen reader finds in `view` (the window, or a picture holding controls), in
+    // reading order; empty for any other control.
+    QList<QWidget*> ReadingOrder(const QWidget* view) const;
 
 protected:
     // clientSize: the fixed inside of the window; weightLowestTop: the largest top a drag
@@ -111,6 +121,11 @@ protected:
     void BeatSettingsChanged();
     // Forgets the tap series and hides its display.
     void ResetTap();
+    // After a click the focus goes to dummy, so that no focus frame stays on the control clicked.
+    // A control reached with Tab keeps it, for its user goes on from there with the keyboard.
+    void HandFocusToDummy();
+    // The controls a screen reader finds in `view`, in reading order; Tab follows the same order.
+    void SetReadingOrder(QWidget* view, const QList<QWidget*>& controls);
 
     // Decides what the next beat of the bar sounds like, plays it at `cue` and tells what to
     // show for it when it is heard.
@@ -138,6 +153,8 @@ protected:
     KeysAndWheel* keysAndWheel_;
 
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Shift+Tab go through the controls that take the focus, in reading order, round.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void SliderMouseDown(int button, int shift, double x, double y);
@@ -149,6 +166,8 @@ private:
     void StayOnTopClick();
     // Recomputes the weight's distance from the pivot, its reach and the phase rate.
     void FollowWeight();
+    // The controls Tab stops at, in reading order: those that take the focus, shown and enabled.
+    void AppendTabStops(const QWidget* view, QList<QWidget*>& stops) const;
 
     BeatScheduler beats_;
     // Set by BeatSettingsChanged, taken by the running loop.
@@ -158,4 +177,7 @@ private:
     const double weightLowestTop_;
     QPointF grabOffset_;
     bool movingWindow_ = false;
+    std::map<const QWidget*, QList<QWidget*>> readingOrder_;
+    // The tempo a screen reader last heard of from the weight.
+    int announcedWeightTempo_ = 0;
 };
