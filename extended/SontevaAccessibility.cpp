@@ -27,6 +27,11 @@ QAccessibleInterface* SontevaAccessibleFactory(const QString&, QObject* object) 
     // Both faders set one more than their knob's position: the tempo 1 to 250, the bar 1 to 8 beats.
     if (widget == form->Fader1 || widget == form->Fader2)
         return new FaderAccessible(static_cast<Fader*>(widget), 1);
+    // The tempo number is a label in a framed picture: the picture reads as the number.
+    if (widget == form->picBPM)
+        return new TextAccessible(widget, [form] { return form->lblBPM->text(); });
+    if (widget == form->lblTempo)
+        return new TextAccessible(widget, [form] { return form->lblTempo->text(); });
     if (widget == form->picBeat)
         return new TextAccessible(widget,
                                   [form] { return QStringLiteral("Schlag ") + form->lblBeat->text(); });

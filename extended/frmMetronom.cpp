@@ -280,16 +280,18 @@ void frmMetronom::ShowToScreenReaders() {
                                   QStringLiteral("Tempo −10"), QStringLiteral("Tempo +10")};
     for (int i = 0; i < 4; ++i)
         cmdTempo[i]->setAccessibleName(tempoSteps[i]);
-    picBPM->setAccessibleName(QStringLiteral("Schläge pro Minute"));
+    picBPM->setAccessibleDescription(QStringLiteral("Schläge pro Minute"));
     Fader1->setAccessibleName(QStringLiteral("Temporegler"));
     Fader2->setAccessibleName(QStringLiteral("Schläge pro Zyklus"));
     Label5->setBuddy(Combo1);
     Label7->setBuddy(cboPresets);
     Label6->setBuddy(Combo2);
     Label9->setBuddy(Combo3);
-    // The beat number changes on every beat: a screen reader reads it from the panel when asked
-    // and hears of no change.
-    lblBeat->setAccessibleName(QStringLiteral("Schlag"));
+    // While running the number and the word show the tempo measured beat by beat, and the panel
+    // the beat: read when asked, never announced. The tempo set is announced when it is set.
+    KeepQuiet(lblBPM, QStringLiteral("Tempo"));
+    KeepQuiet(lblTempo, QStringLiteral("Tempowort"));
+    KeepQuiet(lblBeat, QStringLiteral("Schlag"));
     picBeat->setAccessibleDescription(QStringLiteral("Schlag im Takt"));
     for (QWidget* slider : std::initializer_list<QWidget*>{Fader1, Fader2})
         slider->setFocusPolicy(Qt::TabFocus);
@@ -307,7 +309,7 @@ void frmMetronom::ShowToScreenReaders() {
                               QList<QWidget*>{Label6, Combo2, Label9, Combo3, picBeat, Label2, Label1, Label3,
                                               Tap, Check1});
     SetReadingOrder(PicMet, {PicSlider});
-    SetReadingOrder(picBPM, {lblBPM});
+    RenewAccessibleInterfaces();
 }
 
 void frmMetronom::LoadHandler() {
@@ -457,6 +459,8 @@ void frmMetronom::ShowTempo(int tempo) {
     lblBPM->setText(QString::number(Tempo));
     lblTempo->setText(Tempowort(Tempo));
     Fader1->setValue(Tempo - 1);
+    AnnounceName(picBPM);
+    AnnounceName(lblTempo);
     AnnounceValue(Fader1);
 }
 

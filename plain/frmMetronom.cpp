@@ -140,6 +140,7 @@ void frmMetronom::ShowToScreenReaders() {
     SetReadingOrder(this, {PicMet});
     SetReadingOrder(PicMet,
                     {Combo1, Check2, PicSlider, Image1, picBPM, Image2, Label2, Label1, Label3, Check1, Tap});
+    RenewAccessibleInterfaces();
 }
 
 QString frmMetronom::ShownTempo() const {
@@ -159,13 +160,15 @@ void frmMetronom::PrintTempo(double tempo) {
     const QString digits = ThreeDigits(tempo);
     if (digits == printedTempo_ && Stopped != FlagTrue)
         return;
-    const bool changed = digits != printedTempo_;
     printedTempo_ = digits;
     picBPM->Cls();
     picBPM->Print(printedTempo_);
     picBPM->Refresh();
-    if (changed)
-        AnnounceName(picBPM);
+}
+
+void frmMetronom::ShowSetTempo(double tempo) {
+    PrintTempo(tempo);
+    AnnounceName(picBPM);
 }
 
 void frmMetronom::Check1MouseUp() {
@@ -219,7 +222,7 @@ void frmMetronom::ResetMeasuredTempo() {
 }
 
 void frmMetronom::ShowWeightTempo() {
-    PrintTempo(WeightTempo());
+    ShowSetTempo(WeightTempo());
 }
 
 void frmMetronom::ShowNewestTap(const QListWidgetItem* newest) {
@@ -231,7 +234,7 @@ void frmMetronom::ApplyTapAverage(double average) {
     // The weight's scale ends at 22 and 275: a tempo beyond it is taken to the nearest end,
     // which is what the metronome will then play.
     const double tempo = std::clamp(std::round(Round2(average)), double(LowestTempo), double(HighestTempo));
-    PrintTempo(tempo);
+    ShowSetTempo(tempo);
     GetSldrTop(tempo);
 }
 
@@ -245,7 +248,7 @@ void frmMetronom::SetWeightTempo(int tempo) {
     GetSldrTop(tempo);
     if (Stopped != FlagTrue)
         measuredTempo_ = tempo;
-    PrintTempo(tempo);
+    ShowSetTempo(tempo);
 }
 
 } // namespace Metronome

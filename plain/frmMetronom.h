@@ -47,9 +47,11 @@ private:
     // Names, descriptions and reading order for screen readers; Tab follows the reading order.
     void ShowToScreenReaders();
     void Check1MouseUp();
-    // Clears the tempo display and prints the tempo with at least three digits; a new number is
-    // announced to screen readers.
+    // Clears the tempo display and prints the tempo with at least three digits.
     void PrintTempo(double tempo);
+    // A tempo a person set: printed and announced to screen readers. The tempo the running loop
+    // measures beat by beat is only printed.
+    void ShowSetTempo(double tempo);
 
     double measuredTempo_ = 0;
     QString printedTempo_;

@@ -5,6 +5,8 @@
 #include "ViewAccessible.h"
 #include "WeightAccessible.h"
 
+#include <QLabel>
+
 namespace {
 // START and TAP show their words letter-spaced ("S T A R T"); a screen reader says the word.
 QString CaptionWord(const QAbstractButton* button) {
@@ -54,6 +56,10 @@ void AnnounceValue(QObject* control) {
 void AnnounceName(QObject* control) {
     QAccessibleEvent event(control, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
+}
+
+void KeepQuiet(QLabel* label, const QString& name) {
+    label->setAccessibleName(name);
 }
 
 void AnnounceChecked(QObject* control) {

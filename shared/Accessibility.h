@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 
+class QLabel;
 class QObject;
 class QString;
 
@@ -16,3 +17,9 @@ QAccessibleInterface* FormAccessibleFactory(const QString& className, QObject* o
 void AnnounceValue(QObject* control);
 void AnnounceName(QObject* control);
 void AnnounceChecked(QObject* control);
+
+// A label whose text changes by itself (the measured tempo, the beat that sounds) would tell a
+// screen reader of every new text. With a name of its own it keeps quiet: the window announces
+// what a person needs to hear, and reads the label to a screen reader through an interface of
+// its own that says what the label shows.
+void KeepQuiet(QLabel* label, const QString& name);

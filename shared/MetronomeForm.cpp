@@ -55,6 +55,8 @@ MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
     for (QWidget* helper : std::initializer_list<QWidget*>{dummy, File1, Text2, List1})
         helper->setFocusPolicy(Qt::NoFocus);
     PicSlider->setFocusPolicy(Qt::TabFocus);
+    // At start the focus rests on dummy, as after a click: no control shows it.
+    dummy->setFocus();
     keysAndWheel_->AddSlider(PicSlider);
     // A large sample decoded in the background is heard from the next beat that can have it.
     connect(&SampleCache::Instance(), &SampleCache::Ready, this, &MetronomeForm::BeatSettingsChanged);
@@ -160,6 +162,15 @@ QList<QWidget*> MetronomeForm::ReadingOrder(const QWidget* view) const {
 
 void MetronomeForm::SetReadingOrder(QWidget* view, const QList<QWidget*>& controls) {
     readingOrder_[view] = controls;
+}
+
+void MetronomeForm::RenewAccessibleInterfaces() {
+    QList<QObject*> objects{this};
+    for (QWidget* control : findChildren<QWidget*>())
+        objects.append(control);
+    for (QObject* object : objects)
+        if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
 }
 
 bool MetronomeForm::focusNextPrevChild(bool next) {

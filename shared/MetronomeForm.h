@@ -126,6 +126,11 @@ protected:
     void HandFocusToDummy();
     // The controls a screen reader finds in `view`, in reading order; Tab follows the same order.
     void SetReadingOrder(QWidget* view, const QList<QWidget*>& controls);
+    // Qt keeps the first accessible interface it makes for a control, and a control may be asked
+    // for one while the window is still being built (a label announces its first text as it is
+    // made), before the window's factory knows it. Once the window is built they are made anew,
+    // so that every control gets the interface meant for it.
+    void RenewAccessibleInterfaces();
 
     // Decides what the next beat of the bar sounds like, plays it at `cue` and tells what to
     // show for it when it is heard.
