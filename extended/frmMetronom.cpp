@@ -374,7 +374,7 @@ QString frmMetronom::Tempowort(const qint16& iTempo) {
 }
 
 void frmMetronom::Check1MouseDown() {
-    dummy->setFocus();
+    HandFocusToDummy();
     BarPos = 1;
     shpBeat->move(imgBeat[0]->x(), shpBeat->y());
     lblBeat->setText(QStringLiteral("1"));

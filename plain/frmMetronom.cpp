@@ -172,7 +172,7 @@ void frmMetronom::ShowSetTempo(double tempo) {
 }
 
 void frmMetronom::Check1MouseUp() {
-    dummy->setFocus();
+    HandFocusToDummy();
     if (Check1->text() == QStringLiteral("START")) {
         SetColors(Check1, QColor(255, 0, 0), Qt::white);
         Check1->setText(QStringLiteral("STOP"));

@@ -1,7 +1,6 @@
 #include "ControlLook.h"
 
 #include <QWidget>
-
 #include <cmath>
 
 QFont PixelFont(double points, bool bold) {

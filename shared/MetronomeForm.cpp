@@ -198,7 +198,8 @@ void MetronomeForm::AppendTabStops(const QWidget* view, QList<QWidget*>& stops) 
 }
 
 void MetronomeForm::HandFocusToDummy() {
-    if (!keysAndWheel_->FocusFromKeyboard())
+    // The weight hides while the pendulum swings and cannot keep the focus through START.
+    if (!keysAndWheel_->FocusFromKeyboard() || focusWidget() == PicSlider)
         dummy->setFocus();
 }
 

@@ -122,7 +122,9 @@ protected:
     // Forgets the tap series and hides its display.
     void ResetTap();
     // After a click the focus goes to dummy, so that no focus frame stays on the control clicked.
-    // A control reached with Tab keeps it, for its user goes on from there with the keyboard.
+    // A control reached with Tab keeps it: its user goes on from there with the keyboard, and a
+    // screen reader tells what the press did where the user is. Only the weight gives it up, for
+    // it hides while the pendulum swings.
     void HandFocusToDummy();
     // The controls a screen reader finds in `view`, in reading order; Tab follows the same order.
     void SetReadingOrder(QWidget* view, const QList<QWidget*>& controls);

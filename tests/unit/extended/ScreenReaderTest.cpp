@@ -367,18 +367,28 @@ TEST_F(ScreenReader, SpaceAndReturnPressTheButtonOrCellReachedWithTab) {
         EXPECT_EQ(QApplication::focusWidget(), c.control) << "the control keeps the focus";
     }
 
-    // START reached with Tab: Space starts, and the running loop takes Space as STOP.
-    bool ran = false;
-    clock.OnWait = [&](double) {
-        if (!ran) {
-            ran = true;
-            Type(Qt::Key_Space);
-        }
-    };
-    TabTo(form->Check1);
-    Type(Qt::Key_Space);
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(form->Stopped, FlagTrue);
+    // START reached with Tab keeps the focus through START and STOP. From the weight, which hides
+    // while the pendulum swings, Space starts too, and the focus goes where a click sends it.
+    for (QWidget* control : {static_cast<QWidget*>(form->Check1), static_cast<QWidget*>(form->PicSlider)}) {
+        SCOPED_TRACE(NameOf(control).toStdString());
+        QWidget* focusWhileRunning = nullptr;
+        const double start = clock.Now();
+        clock.OnWait = [&](double now) {
+            if (focusWhileRunning == nullptr) {
+                focusWhileRunning = QApplication::focusWidget();
+                Type(Qt::Key_Space);
+            } else if (now > start + 5000) {
+                ADD_FAILURE() << "Space did not stop";
+                PressStartStop();
+            }
+        };
+        TabTo(control);
+        Type(Qt::Key_Space);
+        EXPECT_EQ(form->Stopped, FlagTrue);
+        const QWidget* expected = control == form->Check1 ? control : form->dummy;
+        EXPECT_EQ(focusWhileRunning, expected);
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
 }
 
 TEST_F(ScreenReader, ArrowKeysStepTheFocusedSlider) {
