@@ -1,6 +1,7 @@
 #include "ControlLook.h"
 
 #include <QWidget>
+
 #include <cmath>
 
 QFont PixelFont(double points, bool bold) {
