@@ -10,6 +10,7 @@
 #include "SontevaAccessibility.h"
 
 #include <QCompleter>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -141,8 +142,7 @@ void frmMetronom::Layout() {
     SetBackground(Check2, Qt::black);
     SetTextColor(Check2, grey);
     SetIndicatorFace(Check2);
-    Label5 = MakeLabel(this, {340, 100, 65, 17}, QStringLiteral("Sound:"), Qt::AlignRight, grey,
-                       PixelFont(9.75, true));
+    Label5 = MakeLabel(this, {340, 100, 65, 17}, QStringLiteral("Sound:"), Qt::AlignRight, grey, PixelFont(9.75, true));
     SetUpCombo(Combo1, {412, 98, 85, 21}, QStringLiteral("Klack"), QColor(0, 192, 0));
     Label4 = MakeLabel(this, {336, 132, 185, 17}, QStringLiteral("Schläge pro Minute (BPM)"),
                        Qt::AlignHCenter, silver, PixelFont(9.75));
@@ -184,8 +184,7 @@ void frmMetronom::Layout() {
     SetBackground(chkAccent, Qt::black);
     SetTextColor(chkAccent, silver);
     SetIndicatorFace(chkAccent);
-    Label7 = MakeLabel(this, {404, 357, 65, 17}, QStringLiteral("Presets:"), Qt::AlignLeft, grey,
-                       PixelFont(9.75, true));
+    Label7 = MakeLabel(this, {404, 357, 65, 17}, QStringLiteral("Presets:"), Qt::AlignLeft, grey, PixelFont(9.75, true));
     SetUpCombo(cboPresets, {456, 356, 85, 21}, QStringLiteral("Rhythmus"), QColor(0, 192, 192));
     // Typed text picks a list item, and with it a preset, only when it matches in letter case
     // too: the completer would otherwise turn "rhythmus" into "Rhythmus".

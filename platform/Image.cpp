@@ -3,9 +3,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
-Image::Image(QWidget* parent) : QLabel(parent) {
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-}
+Image::Image(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignLeft | Qt::AlignTop); }
 
 void Image::SetPicture(const QImage& picture) {
     picture_ = picture;

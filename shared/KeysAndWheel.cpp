@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QWidget>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -55,9 +56,7 @@ KeysAndWheel::KeysAndWheel(QWidget* window, CheckBoxButton* startStop, CheckBoxB
     focusFrame_->hide();
 }
 
-void KeysAndWheel::AddWheelArea(QWidget* area) {
-    wheelAreas_.emplace_back(area);
-}
+void KeysAndWheel::AddWheelArea(QWidget* area) { wheelAreas_.emplace_back(area); }
 
 void KeysAndWheel::AddSlider(QWidget* slider, std::function<void(int)> step) {
     sliders_[slider] = step ? std::move(step) : stepTempo_;
