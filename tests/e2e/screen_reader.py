@@ -5,15 +5,18 @@ Commands (each prints what went wrong and exits 1 on a failure):
   enable                      asks the session's accessibility bus for a screen reader, as Orca
                               does when it starts, so that programs started afterwards offer
                               their controls
-  sonteva DUMP EVENTS         walks the running Sonteva, writes its tree to DUMP, checks names,
+  sonteva WINDOW DUMP EVENTS  walks the running Sonteva, writes its tree to DUMP, checks names,
                               roles and values; sets the tempo to 90 through the weight's Value
                               interface, presses START through its Action interface, lets it run,
-                              presses STOP; writes the announcements heard meanwhile to EVENTS
+                              presses STOP; then goes with Tab to the preset list of the X window
+                              WINDOW and chooses the next preset with Down, as a person does;
+                              writes the announcements heard meanwhile to EVENTS
   metronome DUMP              walks the running Metronome, checks it, sets its tempo to 90 through
                               the weight and reads the display back
 """
 
 import re
+import subprocess
 import sys
 import time
 
@@ -180,7 +183,7 @@ class Listener:
     """Records what the program announces: values, names and on/off states."""
 
     EVENTS = ("object:property-change:accessible-value", "object:property-change:accessible-name",
-              "object:state-changed:checked")
+              "object:state-changed:checked", "object:state-changed:focused")
 
     def __init__(self, app_name):
         self.app_name = app_name
@@ -196,7 +199,7 @@ class Listener:
             source.clearCache()
             if event.type.endswith("accessible-value"):
                 detail = f"{source.queryValue().currentValue:g}"
-            elif event.type.endswith("checked"):
+            elif event.type.endswith("checked") or event.type.endswith("focused"):
                 detail = str(event.detail1)
             else:
                 detail = source.name
@@ -233,7 +236,7 @@ def run_timeline(steps):
     pyatspi.Registry.start()
 
 
-def sonteva(dump_path, events_path):
+def sonteva(window_id, dump_path, events_path):
     app = find_app("Sonteva")
     window = window_of(app)
     dump(app, dump_path)
@@ -295,8 +298,23 @@ def sonteva(dump_path, events_path):
         mark("stopped")
         expect(fresh_name(start) == "START" and not is_checked(start), "START does not read START and off")
 
+    # The keys are typed while the main loop goes on, so that each announcement is read as it comes.
+    def type_keys(*keys):
+        subprocess.Popen(["xdotool", "key", "--window", window_id, "--delay", "150", *keys])
+
+    def tab():
+        mark("Tab eleven times")
+        type_keys(*["Tab"] * 11)
+
+    def down():
+        mark("Down")
+        type_keys("Down")
+
+    def keys_done():
+        mark("keys done")
+
     run_timeline([(0.8, set_tempo), (2.0, press_start), (4.5, steady_from), (10.5, steady_to),
-                  (10.6, press_stop), (11.8, stopped)])
+                  (10.6, press_stop), (11.8, stopped), (12.3, tab), (15.0, down), (16.0, keys_done)])
     listener.write(events_path, marks)
 
     times = dict((what, when) for when, what in marks)
@@ -317,6 +335,18 @@ def sonteva(dump_path, events_path):
     stopping = listener.between(times["STOP pressed"], times["stopped"] + 1)
     expect(any(kind == "checked" and name == "START" and detail == "0" for _, kind, _, name, detail in stopping),
            "STOP did not announce that it is off")
+
+    tabbed = listener.between(times["Tab eleven times"], times["Down"])
+    focused = [name for _, kind, _, name, detail in tabbed if kind == "focused" and detail == "1"]
+    expect(focused == ["Tempo", "immer im Vordergrund", "Klack", "Tempo −10", "Tempo −1", "Tempo +1", "Tempo +10",
+                       "Temporegler", "Schläge pro Zyklus", "Akzente", "Normal"],
+           f"Tab went through {focused}")
+    chosen = listener.between(times["Down"], times["keys done"])
+    heard = {(kind, role, name, detail) for _, kind, role, name, detail in chosen}
+    for announcement in [("accessible-name", "combo box", "Kick", "Kick"),
+                         ("checked", "check box", "Akzente", "1"),
+                         ("checked", "push button", "Akzent 2, Schlag 3", "0")]:
+        expect(announcement in heard, f"not announced after the preset was chosen: {announcement}")
 
 
 def metronome(dump_path):
@@ -343,8 +373,8 @@ def metronome(dump_path):
 def main(argv):
     if len(argv) >= 2 and argv[1] == "enable":
         enable()
-    elif len(argv) == 4 and argv[1] == "sonteva":
-        sonteva(argv[2], argv[3])
+    elif len(argv) == 5 and argv[1] == "sonteva":
+        sonteva(argv[2], argv[3], argv[4])
     elif len(argv) == 3 and argv[1] == "metronome":
         metronome(argv[2])
     else:

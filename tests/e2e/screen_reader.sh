@@ -3,8 +3,10 @@
 # bus in the session and a screen reader's request for it, Sonteva's tree is walked and dumped, its
 # controls' names, roles and values checked; the tempo is set to 90 through the weight's Value
 # interface and START pressed through its Action interface: the beats come every 666.667 ms, and
-# while it runs the program announces nothing. Metronome's tree is walked, dumped and checked, and
-# its tempo set through the weight. The dumps and the announcements heard stay as artifacts.
+# while it runs the program announces nothing. Then Tab goes through the controls in reading order
+# to the preset list, and Down chooses the next preset, each announced. Metronome's tree is walked,
+# dumped and checked, and its tempo set through the weight. The dumps and the announcements heard
+# stay as artifacts.
 # Arguments: PROGRAM_DIR ONSETS CLICKTRACK
 set -euo pipefail
 program_dir=$1
@@ -21,7 +23,8 @@ start_program "$program_dir/Sonteva"
 window=$(wait_for_window "Tiktavo Sonteva \(Preview Version\)") || fail "the Sonteva window did not open"
 sleep 1
 start_recording "$E2E_ARTIFACTS/tempo90.wav"
-/usr/bin/python3 "$reader" sonteva "$E2E_ARTIFACTS/sonteva-tree.txt" "$E2E_ARTIFACTS/sonteva-announcements.txt" ||
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+/usr/bin/python3 "$reader" sonteva "$window" "$E2E_ARTIFACTS/sonteva-tree.txt" "$E2E_ARTIFACTS/sonteva-announcements.txt" ||
   fail "Sonteva as a screen reader finds it (tree in sonteva-tree.txt, announcements in sonteva-announcements.txt)"
 sleep 0.5
 stop_recording
