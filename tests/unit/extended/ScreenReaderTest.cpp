@@ -177,7 +177,7 @@ TEST_F(ScreenReader, TheWeightsValueWhileRunningChangesTheBeat) {
     bool set = false;
     int readWhileRunning = 0;
     bool shownWhileRunning = false;
-    clock.OnWait = [&](double now) {
+    clock.OnWake = [&](double now) {
         if (!set && now >= start + 1250) {
             set = true;
             weight->setCurrentValue(90);
@@ -263,7 +263,7 @@ TEST_F(ScreenReader, StartIsAToggleThatIsOnWhileRunning) {
     QString shownBeat;
     bool stopPressed = false;
     const double begin = clock.Now();
-    clock.OnWait = [&](double now) {
+    clock.OnWake = [&](double now) {
         if (now >= begin + 1100 && !stopPressed) {
             name = start->text(QAccessible::Name);
             checked = start->state().checked;
@@ -280,6 +280,7 @@ TEST_F(ScreenReader, StartIsAToggleThatIsOnWhileRunning) {
     };
     Press(form->Check1);
     QCoreApplication::processEvents();
+    RunFrames();
     ASSERT_TRUE(stopPressed) << "the press started the metronome";
     EXPECT_EQ(name, "STOP");
     EXPECT_TRUE(checked);
@@ -373,7 +374,7 @@ TEST_F(ScreenReader, SpaceAndReturnPressTheButtonOrCellReachedWithTab) {
         SCOPED_TRACE(NameOf(control).toStdString());
         QWidget* focusWhileRunning = nullptr;
         const double start = clock.Now();
-        clock.OnWait = [&](double now) {
+        clock.OnWake = [&](double now) {
             if (focusWhileRunning == nullptr) {
                 focusWhileRunning = QApplication::focusWidget();
                 Type(Qt::Key_Space);
@@ -384,6 +385,7 @@ TEST_F(ScreenReader, SpaceAndReturnPressTheButtonOrCellReachedWithTab) {
         };
         TabTo(control);
         Type(Qt::Key_Space);
+        RunFrames();
         EXPECT_EQ(form->Stopped, FlagTrue);
         const QWidget* expected = control == form->Check1 ? control : form->dummy;
         EXPECT_EQ(focusWhileRunning, expected);

@@ -72,7 +72,7 @@ TEST_F(PlainScreenReader, TheWeightsValueWhileRunningChangesTheBeat) {
     const double start = clock.Now();
     bool set = false;
     QString shownAfter;
-    clock.OnWait = [&](double now) {
+    clock.OnWake = [&](double now) {
         if (!set && now >= start + 1250) {
             set = true;
             weight->setCurrentValue(90);
@@ -100,7 +100,7 @@ TEST_F(PlainScreenReader, StartIsAToggleAndTabVisitsEveryControl) {
     QAccessibleInterface* start = Accessible(form->Check1);
     bool checked = false;
     QString name;
-    clock.OnWait = [&](double) {
+    clock.OnWake = [&](double) {
         if (name.isEmpty()) {
             name = start->text(QAccessible::Name);
             checked = start->state().checked;
@@ -109,6 +109,7 @@ TEST_F(PlainScreenReader, StartIsAToggleAndTabVisitsEveryControl) {
     };
     Press(form->Check1);
     QCoreApplication::processEvents();
+    RunFrames();
     EXPECT_EQ(name, "STOP");
     EXPECT_TRUE(checked);
     EXPECT_EQ(form->Stopped, FlagTrue);
