@@ -1,11 +1,13 @@
 #include "frmMetronom.h"
 
+#include "Accessibility.h"
 #include "AppModul.h"
 #include "Artwork.h"
 #include "Commands.h"
 #include "ControlLook.h"
 #include "DX7Sound.h"
 #include "PropertyBag.h"
+#include "SontevaAccessibility.h"
 
 #include <QCompleter>
 
@@ -83,6 +85,7 @@ frmMetronom::frmMetronom()
       cboPresets(new QComboBox(this)), shpBeat(new QFrame(this)), Combo2(new QComboBox(this)),
       Combo3(new QComboBox(this)), picBeat(new Surface(this)) {
     stayOnTopFocusesDummy_ = true;
+    QAccessible::installFactory(SontevaAccessibleFactory);
     Layout();
 
     connect(Check1, &CheckBoxButton::MouseDown, this, &frmMetronom::Check1MouseDown);
@@ -95,9 +98,9 @@ frmMetronom::frmMetronom()
         connect(imgBeat[i], &Image::Click, this, [this, i] { ToggleCell(BeatCells, imgBeat, i); });
         connect(imgSnare[i], &Image::Click, this, [this, i] { ToggleCell(SnareCells, imgSnare, i); });
     }
-    connect(chkAccent, &QCheckBox::clicked, dummy, [this] { dummy->setFocus(); });
-    connect(Combo2, &QComboBox::activated, dummy, [this] { dummy->setFocus(); });
-    connect(Combo3, &QComboBox::editTextChanged, dummy, [this] { dummy->setFocus(); });
+    connect(chkAccent, &QCheckBox::clicked, dummy, [this] { HandFocusToDummy(); });
+    connect(Combo2, &QComboBox::activated, dummy, [this] { HandFocusToDummy(); });
+    connect(Combo3, &QComboBox::editTextChanged, dummy, [this] { HandFocusToDummy(); });
     // What a beat sounds like is decided ahead; a change is heard from the next beat that can
     // still have it.
     for (QComboBox* combo : {cboPresets, Combo1, Combo2, Combo3})
@@ -105,6 +108,8 @@ frmMetronom::frmMetronom()
     connect(chkAccent, &QCheckBox::toggled, this, &frmMetronom::BeatSettingsChanged);
     keysAndWheel_->AddWheelArea(picBPM);
     keysAndWheel_->AddWheelArea(Fader1);
+    keysAndWheel_->AddSlider(Fader1);
+    keysAndWheel_->AddSlider(Fader2, [this](int step) { Fader2->ScrollTo(Fader2->Value() + step); });
 
     LoadHandler();
 }
@@ -259,13 +264,51 @@ void frmMetronom::Layout() {
     Text2->setText(QStringLiteral("0"));
     List1->setGeometry(1174, 251, 65, 212);
 
-    const QList<QWidget*> tabOrder = {
-        List1,         Text2,      File1,       dummy,       PicSwingMask, PicSwingBack, PicSwingSlider,
-        PicInitSlider, PicMet,     Picture5,    PicSlider,   Picture3,     Combo1,       Tap,
-        Check1,        picBPM,     Check2,      Fader1,      picBeat,      Fader2,       Combo2,
-        chkAccent,     cboPresets, cmdTempo[0], cmdTempo[2], cmdTempo[1],  cmdTempo[3],  Combo3};
-    for (qsizetype i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    ShowToScreenReaders();
+}
+
+void frmMetronom::ShowToScreenReaders() {
+    setAccessibleDescription(QStringLiteral(
+        "Metronom mit Pendel. Das Gewicht am Pendel stellt das Tempo ein. Leertaste: Start und Stopp, "
+        "T: Tap, Pfeiltasten und Bild auf, Bild ab: Tempo."));
+    PicMet->setAccessibleName(QStringLiteral("Pendel"));
+    PicSlider->setAccessibleName(QStringLiteral("Tempo"));
+    PicSlider->setAccessibleDescription(QStringLiteral("Gewicht am Pendel, Schläge pro Minute"));
+    // Named for what they do, in the order of their indexes: "<", ">", "<<", ">>".
+    const QString tempoSteps[] = {QStringLiteral("Tempo −1"), QStringLiteral("Tempo +1"),
+                                  QStringLiteral("Tempo −10"), QStringLiteral("Tempo +10")};
+    for (int i = 0; i < 4; ++i)
+        cmdTempo[i]->setAccessibleName(tempoSteps[i]);
+    picBPM->setAccessibleDescription(QStringLiteral("Schläge pro Minute"));
+    Fader1->setAccessibleName(QStringLiteral("Temporegler"));
+    Fader2->setAccessibleName(QStringLiteral("Schläge pro Zyklus"));
+    Label5->setBuddy(Combo1);
+    Label7->setBuddy(cboPresets);
+    Label6->setBuddy(Combo2);
+    Label9->setBuddy(Combo3);
+    // While running the number and the word show the tempo measured beat by beat, and the panel
+    // the beat: read when asked, never announced. The tempo set is announced when it is set.
+    KeepQuiet(lblBPM, QStringLiteral("Tempo"));
+    KeepQuiet(lblTempo, QStringLiteral("Tempowort"));
+    KeepQuiet(lblBeat, QStringLiteral("Schlag"));
+    picBeat->setAccessibleDescription(QStringLiteral("Schlag im Takt"));
+    for (QWidget* slider : std::initializer_list<QWidget*>{Fader1, Fader2})
+        slider->setFocusPolicy(Qt::TabFocus);
+    QList<QWidget*> cells;
+    for (const auto* row : {&imgBeat, &imgSnare})
+        for (Image* cell : *row) {
+            cell->setFocusPolicy(Qt::TabFocus);
+            cells.append(cell);
+        }
+
+    SetReadingOrder(this, QList<QWidget*>{PicMet, Check2, Label5, Combo1, Label4, Label8, lblTempo,
+                                          cmdTempo[2], cmdTempo[0], picBPM, cmdTempo[1], cmdTempo[3], Fader1,
+                                          lblBt, lblBeats, Fader2, chkAccent, Label7, cboPresets} +
+                              cells +
+                              QList<QWidget*>{Label6, Combo2, Label9, Combo3, picBeat, Label2, Label1, Label3,
+                                              Tap, Check1});
+    SetReadingOrder(PicMet, {PicSlider});
+    RenewAccessibleInterfaces();
 }
 
 void frmMetronom::LoadHandler() {
@@ -330,17 +373,19 @@ QString frmMetronom::Tempowort(const qint16& iTempo) {
 }
 
 void frmMetronom::Check1MouseDown() {
-    dummy->setFocus();
+    HandFocusToDummy();
     BarPos = 1;
     shpBeat->move(imgBeat[0]->x(), shpBeat->y());
     lblBeat->setText(QStringLiteral("1"));
     if (Check1->text() == QStringLiteral("S T A R T")) {
         Check1->setText(QStringLiteral("S T O P"));
+        AnnounceChecked(Check1);
         Tap->setEnabled(false);
         ResetTap();
         RunBeat();
     } else {
         Check1->setText(QStringLiteral("S T A R T"));
+        AnnounceChecked(Check1);
         Tap->setEnabled(true);
         Stopped = FlagTrue;
         ShowPendulumAtRest();
@@ -413,6 +458,9 @@ void frmMetronom::ShowTempo(int tempo) {
     lblBPM->setText(QString::number(Tempo));
     lblTempo->setText(Tempowort(Tempo));
     Fader1->setValue(Tempo - 1);
+    AnnounceName(picBPM);
+    AnnounceName(lblTempo);
+    AnnounceValue(Fader1);
 }
 
 void frmMetronom::SetWeightTempo(int tempo) {
@@ -442,10 +490,12 @@ void frmMetronom::ApplyTapAverage(double average) {
 void frmMetronom::cmdTempoClick(int index) {
     static constexpr int Steps[] = {-1, +1, -10, +10};
     StepTempo(Steps[index]);
-    dummy->setFocus();
+    HandFocusToDummy();
 }
 
-void frmMetronom::StepTempo(int step) { SetWeightTempo(SteppedTempo(Tempo, step)); }
+void frmMetronom::StepTempo(int step) {
+    SetWeightTempo(SteppedTempo(Tempo, step));
+}
 
 void frmMetronom::Fader1Scrolling() {
     SetWeightTempo(Fader1->Value() + 1);
@@ -458,6 +508,7 @@ void frmMetronom::Fader2Scrolling() {
         imgBeat[i - 1]->setVisible(i <= BeatsPerBar);
         imgSnare[i - 1]->setVisible(i <= BeatsPerBar);
     }
+    AnnounceValue(Fader2);
     BeatSettingsChanged();
 }
 
@@ -466,11 +517,14 @@ void frmMetronom::ToggleCell(std::array<Flag, 17>& cells, std::array<Image*, 8>&
         return;
     cells[index] = cells[index] == FlagTrue ? FlagFalse : FlagTrue;
     row[index]->SetPicture((cells[index] == FlagTrue ? imgBeatOn : imgBeatOff)[index]->Picture());
+    AnnounceChecked(row[index]);
     BeatSettingsChanged();
 }
 
 void frmMetronom::cboPresetsClick() {
-    dummy->setFocus();
+    HandFocusToDummy();
+    const std::array<Flag, 17> beatCellsBefore = BeatCells;
+    const std::array<Flag, 17> snareCellsBefore = SnareCells;
     for (int i = 0; i < 8; ++i) {
         imgBeat[i]->SetPicture(imgBeatOff[i]->Picture());
         imgSnare[i]->SetPicture(imgBeatOff[i]->Picture());
@@ -493,6 +547,12 @@ void frmMetronom::cboPresetsClick() {
             BeatCells[i] = FlagTrue;
         for (int i : p.row2)
             SnareCells[i] = FlagTrue;
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (BeatCells[i] != beatCellsBefore[i])
+            AnnounceChecked(imgBeat[i]);
+        if (SnareCells[i] != snareCellsBefore[i])
+            AnnounceChecked(imgSnare[i]);
     }
     BeatSettingsChanged();
 }

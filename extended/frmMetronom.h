@@ -22,6 +22,9 @@ public:
     void FirstRun();
     // The Italian tempo word for a tempo; empty for 0 and below.
     static QString Tempowort(const qint16& iTempo);
+    // The weight carries the beat rate, so a tempo set anywhere moves the weight: the display
+    // and the beat always agree, at rest and while running.
+    void SetWeightTempo(int tempo) override;
 
     qint16 Tempo = 0;
     qint16 BeatsPerBar = 0;
@@ -69,6 +72,8 @@ protected:
 
 private:
     void Layout();
+    // Names, descriptions and reading order for screen readers; Tab follows the reading order.
+    void ShowToScreenReaders();
     void LoadHandler();
     void Check1MouseDown();
     void cmdTempoClick(int index);
@@ -78,9 +83,6 @@ private:
     void ToggleCell(std::array<Flag, 17>& cells, std::array<Image*, 8>& row, int index);
     // Shows a tempo in the number, the word and the fader.
     void ShowTempo(int tempo);
-    // The weight carries the beat rate, so a tempo set anywhere moves the weight: the display
-    // and the beat always agree, at rest and while running.
-    void SetWeightTempo(int tempo);
 
     qint16 measuredTempo_ = 0;
 };

@@ -216,6 +216,12 @@ void Fader::setValue(int NewValue) {
     Redraw();
 }
 
+void Fader::ScrollTo(int NewValue) {
+    value_ = Hold16(NewValue);
+    Redraw();
+    emit Scrolling();
+}
+
 void Fader::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, image_);

@@ -72,6 +72,9 @@ public:
     // Sends the change notice, then throws std::overflow_error for a number outside
     // -32768..32767 and changes nothing; any other number is stored and clamped by the redraw.
     void setValue(int NewValue);
+    // Moves the knob to a value, held within 0..Max, as a drag of the knob to it does: the host
+    // hears of it through Scrolling. For the keys and the screen readers that stand for a drag.
+    void ScrollTo(int NewValue);
 
     // The back image the control shows.
     const QImage& Image() const { return image_; }

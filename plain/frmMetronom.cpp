@@ -1,9 +1,11 @@
 #include "frmMetronom.h"
 
+#include "Accessibility.h"
 #include "AppModul.h"
 #include "Artwork.h"
 #include "Commands.h"
 #include "ControlLook.h"
+#include "MetronomeAccessibility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +37,7 @@ QString ThreeDigits(double tempo) {
 frmMetronom::frmMetronom()
     : MetronomeForm(QSize(308, 508), 300), picBPM(new Surface(PicMet)), Image1(new Image(PicMet)),
       Image2(new Image(PicMet)), PicBlue(new Image(this)), PicRed(new Image(this)) {
+    QAccessible::installFactory(MetronomeAccessibleFactory);
     Layout();
     connect(Check1, &CheckBoxButton::MouseUp, this, &frmMetronom::Check1MouseUp);
     // The sound of a beat is decided ahead; a new one is heard from the next beat that can
@@ -119,11 +122,29 @@ void frmMetronom::Layout() {
     PicRed->SetPicture(Artwork::Lamp(true));
     PicRed->hide();
 
-    const QList<QWidget*> tabOrder = {
-        List1,  Text2, File1,  dummy,  PicSwingMask, PicSwingBack, PicSwingSlider, PicInitSlider, PicMet,
-        Combo1, Tap,   Check1, picBPM, Picture5,     PicSlider,    Picture3,       Check2};
-    for (qsizetype i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    ShowToScreenReaders();
+}
+
+void frmMetronom::ShowToScreenReaders() {
+    setAccessibleDescription(QStringLiteral(
+        "Metronom mit Pendel. Das Gewicht am Pendel stellt das Tempo ein. Leertaste: Start und Stopp, "
+        "T: Tap, Pfeiltasten und Bild auf, Bild ab: Tempo."));
+    PicMet->setAccessibleName(QStringLiteral("Metronom"));
+    PicSlider->setAccessibleName(QStringLiteral("Tempo"));
+    PicSlider->setAccessibleDescription(QStringLiteral("Gewicht am Pendel, Schläge pro Minute"));
+    Combo1->setAccessibleDescription(QStringLiteral("Klang"));
+    Check2->setAccessibleName(QStringLiteral("immer im Vordergrund"));
+    picBPM->setAccessibleDescription(QStringLiteral("Schläge pro Minute"));
+    Image1->setAccessibleName(QStringLiteral("Schlaglampe links"));
+    Image2->setAccessibleName(QStringLiteral("Schlaglampe rechts"));
+    SetReadingOrder(this, {PicMet});
+    SetReadingOrder(PicMet,
+                    {Combo1, Check2, PicSlider, Image1, picBPM, Image2, Label2, Label1, Label3, Check1, Tap});
+    RenewAccessibleInterfaces();
+}
+
+QString frmMetronom::ShownTempo() const {
+    return QString::number(printedTempo_.toInt());
 }
 
 void frmMetronom::FirstRun() {
@@ -145,17 +166,24 @@ void frmMetronom::PrintTempo(double tempo) {
     picBPM->Refresh();
 }
 
+void frmMetronom::ShowSetTempo(double tempo) {
+    PrintTempo(tempo);
+    AnnounceName(picBPM);
+}
+
 void frmMetronom::Check1MouseUp() {
-    dummy->setFocus();
+    HandFocusToDummy();
     if (Check1->text() == QStringLiteral("START")) {
         SetColors(Check1, QColor(255, 0, 0), Qt::white);
         Check1->setText(QStringLiteral("STOP"));
+        AnnounceChecked(Check1);
         Tap->setEnabled(false);
         ResetTap();
         RunBeat();
     } else {
         SetColors(Check1, Qt::black, QColor(255, 255, 0));
         Check1->setText(QStringLiteral("START"));
+        AnnounceChecked(Check1);
         Tap->setEnabled(true);
         Image1->SetPicture(PicBlue->Picture());
         Image2->SetPicture(PicRed->Picture());
@@ -194,7 +222,7 @@ void frmMetronom::ResetMeasuredTempo() {
 }
 
 void frmMetronom::ShowWeightTempo() {
-    PrintTempo(WeightTempo());
+    ShowSetTempo(WeightTempo());
 }
 
 void frmMetronom::ShowNewestTap(const QListWidgetItem* newest) {
@@ -206,21 +234,21 @@ void frmMetronom::ApplyTapAverage(double average) {
     // The weight's scale ends at 22 and 275: a tempo beyond it is taken to the nearest end,
     // which is what the metronome will then play.
     const double tempo = std::clamp(std::round(Round2(average)), double(LowestTempo), double(HighestTempo));
-    PrintTempo(tempo);
+    ShowSetTempo(tempo);
     GetSldrTop(tempo);
 }
 
 void frmMetronom::StepTempo(int step) {
     // At rest the weight's top is whole and shows a whole tempo of the scale.
-    SetTempo(SteppedTempo(static_cast<int>(std::nearbyint(WeightTempo())), step));
+    SetWeightTempo(SteppedTempo(static_cast<int>(std::nearbyint(WeightTempo())), step));
 }
 
-void frmMetronom::SetTempo(int tempo) {
+void frmMetronom::SetWeightTempo(int tempo) {
     // The weight carries the beat, at rest and while running alike.
     GetSldrTop(tempo);
     if (Stopped != FlagTrue)
         measuredTempo_ = tempo;
-    PrintTempo(tempo);
+    ShowSetTempo(tempo);
 }
 
 } // namespace Metronome

@@ -16,6 +16,11 @@ public:
 
     // Puts the pendulum at rest with the weight at tempo 120.
     void FirstRun();
+    // A whole tempo of the weight's scale, from the keys, the wheel or a screen reader: the
+    // weight moves to it and carries the beat, at rest and while running.
+    void SetWeightTempo(int tempo) override;
+    // The number the tempo display shows, without its leading zeros.
+    QString ShownTempo() const;
 
     // False: left lamp blue, right lamp red; True: the other way round.
     Flag BeatLight = FlagFalse;
@@ -39,12 +44,14 @@ protected:
 
 private:
     void Layout();
+    // Names, descriptions and reading order for screen readers; Tab follows the reading order.
+    void ShowToScreenReaders();
     void Check1MouseUp();
     // Clears the tempo display and prints the tempo with at least three digits.
     void PrintTempo(double tempo);
-    // A whole tempo of the weight's scale from the keys or the wheel: the weight moves to it,
-    // at rest and while running, and the beat follows.
-    void SetTempo(int tempo);
+    // A tempo a person set: printed and announced to screen readers. The tempo the running loop
+    // measures beat by beat is only printed.
+    void ShowSetTempo(double tempo);
 
     double measuredTempo_ = 0;
     QString printedTempo_;

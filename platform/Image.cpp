@@ -10,6 +10,10 @@ void Image::SetPicture(const QImage& picture) {
     setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
 }
 
+void Image::Press() {
+    emit Click();
+}
+
 void Image::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))

@@ -12,6 +12,8 @@ public:
 
     void SetPicture(const QImage& picture);
     const QImage& Picture() const { return picture_; }
+    // A click from code, as a key or a screen reader that stands for the mouse gives it.
+    void Press();
 
 signals:
     void Click();

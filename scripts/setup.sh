@@ -26,6 +26,7 @@ TEST_PACKAGES=(
   pulseaudio-utils libxtst-dev libxext-dev libxdamage-dev
   weston xwayland qt6-wayland
   dpkg-dev file lintian appstream desktop-file-utils
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi
 )
 
 # How packages are installed: no questions, no recommended extras, and never by removing an

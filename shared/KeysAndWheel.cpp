@@ -1,10 +1,13 @@
 #include "KeysAndWheel.h"
 
 #include "CheckBoxButton.h"
+#include "Image.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFocusFrame>
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QWidget>
@@ -28,17 +31,40 @@ bool EntersToEdit(Qt::FocusReason reason) {
     return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
            reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
 }
+
+bool ByTab(Qt::FocusReason reason) {
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+}
+
+// The focus coming back from another window or from a drop-down list leaves it where it was.
+bool Returns(Qt::FocusReason reason) {
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
 } // namespace
 
 KeysAndWheel::KeysAndWheel(QWidget* window, CheckBoxButton* startStop, CheckBoxButton* tap,
                            std::function<void(int)> stepTempo)
-    : QObject(window), window_(window), startStop_(startStop), tap_(tap), stepTempo_(std::move(stepTempo)) {
+    : QObject(window), window_(window), startStop_(startStop), tap_(tap), stepTempo_(std::move(stepTempo)),
+      focusFrame_(new QFocusFrame(window)) {
     // Watching the whole application lets a key act before the control with the focus takes
     // it: a focused push button would otherwise take Space as its own click.
     qApp->installEventFilter(this);
+    // Yellow shows on the black window and on every control in it.
+    QPalette palette = focusFrame_->palette();
+    palette.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    focusFrame_->setPalette(palette);
+    focusFrame_->hide();
 }
 
 void KeysAndWheel::AddWheelArea(QWidget* area) { wheelAreas_.emplace_back(area); }
+
+void KeysAndWheel::AddSlider(QWidget* slider, std::function<void(int)> step) {
+    sliders_[slider] = step ? std::move(step) : stepTempo_;
+}
+
+bool KeysAndWheel::FocusFromKeyboard() const {
+    return tabbedTo_ != nullptr && tabbedTo_ == QApplication::focusWidget();
+}
 
 bool KeysAndWheel::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -52,15 +78,22 @@ bool KeysAndWheel::eventFilter(QObject* watched, QEvent* event) {
             chosenIn_ = combo;
         return false;
     case QEvent::MouseButtonPress:
-        if (widget->window() == window_ && ComboOf(widget) != nullptr)
-            chosenIn_ = nullptr;
+        if (widget->window() == window_) {
+            if (ComboOf(widget) != nullptr)
+                chosenIn_ = nullptr;
+            tabbedTo_ = nullptr;
+            focusFrame_->setWidget(nullptr);
+        }
         return false;
     case QEvent::FocusIn:
-        // Tabbing into a combo box is going there to edit; the focus coming back from its
-        // list or from another window is not.
-        if (widget->window() == window_ && ComboOf(widget) != nullptr &&
-            EntersToEdit(static_cast<const QFocusEvent&>(*event).reason()))
-            chosenIn_ = nullptr;
+        if (widget->window() == window_) {
+            const Qt::FocusReason reason = static_cast<const QFocusEvent&>(*event).reason();
+            // Tabbing into a combo box is going there to edit; the focus coming back from its
+            // list or from another window is not.
+            if (ComboOf(widget) != nullptr && EntersToEdit(reason))
+                chosenIn_ = nullptr;
+            FocusArrived(widget, reason);
+        }
         return false;
     case QEvent::KeyPress:
         return widget->window() == window_ && Key(widget, static_cast<const QKeyEvent&>(*event));
@@ -78,7 +111,20 @@ bool KeysAndWheel::Key(QWidget* receiver, const QKeyEvent& event) {
     if (combo != nullptr && combo != chosenIn_)
         return false;
     const bool plain = !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    switch (plain ? event.key() : 0) {
+    const int key = plain ? event.key() : 0;
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && receiver == tabbedTo_ &&
+        PressFocused(receiver, event.isAutoRepeat()))
+        return true;
+    if (const auto slider = sliders_.find(receiver); slider != sliders_.end()) {
+        const int step = key == Qt::Key_Right || key == Qt::Key_Up    ? +1
+                         : key == Qt::Key_Left || key == Qt::Key_Down ? -1
+                                                                      : 0;
+        if (step != 0) {
+            slider->second(step);
+            return true;
+        }
+    }
+    switch (key) {
     case Qt::Key_Space:
         // Held down, the key is one press, as a held mouse button is.
         if (!event.isAutoRepeat())
@@ -125,6 +171,37 @@ bool KeysAndWheel::Wheel(QWidget* receiver, const QWheelEvent& event) {
     for (int i = 0; i < std::abs(notches); ++i)
         stepTempo_(notches > 0 ? +1 : -1);
     return true;
+}
+
+bool KeysAndWheel::PressFocused(QWidget* receiver, bool autoRepeat) {
+    // Held down, the key is one press, as a held mouse button is.
+    if (auto* button = qobject_cast<CheckBoxButton*>(receiver)) {
+        if (!autoRepeat)
+            PressLater(button);
+        return true;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(receiver)) {
+        if (!autoRepeat)
+            button->click();
+        return true;
+    }
+    if (auto* cell = qobject_cast<Image*>(receiver)) {
+        if (!autoRepeat)
+            cell->Press();
+        return true;
+    }
+    return false;
+}
+
+void KeysAndWheel::FocusArrived(QWidget* receiver, Qt::FocusReason reason) {
+    if (ByTab(reason)) {
+        tabbedTo_ = receiver;
+        QComboBox* combo = ComboOf(receiver);
+        focusFrame_->setWidget(combo != nullptr ? combo : receiver);
+    } else if (!Returns(reason)) {
+        tabbedTo_ = nullptr;
+        focusFrame_->setWidget(nullptr);
+    }
 }
 
 void KeysAndWheel::PressLater(CheckBoxButton* button) {

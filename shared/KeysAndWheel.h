@@ -3,11 +3,12 @@
 #include <QComboBox>
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
+#include <map>
 #include <vector>
 
 class CheckBoxButton;
+class QFocusFrame;
 class QKeyEvent;
 class QWheelEvent;
 class QWidget;
@@ -21,6 +22,10 @@ class QWidget;
 // edited: there they choose and type as usual. A combo box's text counts as being edited
 // from a click into it, a key typed into it or tabbing into it, until an item is
 // chosen from its list (or the list is closed); then the keys act again.
+//
+// A control reached with Tab shows a frame around it and keeps the focus: Space and Return
+// press the button or cell it is, and the arrow keys step the slider it is. A click anywhere in
+// the window ends that, as a click hands the focus back to the window.
 class KeysAndWheel : public QObject {
     Q_OBJECT
 
@@ -31,6 +36,17 @@ public:
 
     // The wheel over `area` or any control inside it steps the tempo.
     void AddWheelArea(QWidget* area);
+    // With `slider` focused the arrow keys step it: right and up by +1, left and down by -1.
+    // Without `step` the slider is one of the tempo and steps the tempo.
+    void AddSlider(QWidget* slider, std::function<void(int)> step = {});
+    // Whether the control with the focus was reached with Tab (or Shift+Tab) and has not been
+    // clicked since.
+    bool FocusFromKeyboard() const;
+
+    // Presses the button once the current event is done, so that a START runs its beat loop
+    // from the event loop, as a click does, and a STOP reaches the running loop's own event
+    // processing.
+    static void PressLater(CheckBoxButton* button);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,10 +54,10 @@ protected:
 private:
     bool Key(QWidget* receiver, const QKeyEvent& event);
     bool Wheel(QWidget* receiver, const QWheelEvent& event);
-    // Presses the button once the key event is done, so that a START runs its beat loop from
-    // the event loop, as a click does, and a STOP reaches the running loop's own event
-    // processing.
-    static void PressLater(CheckBoxButton* button);
+    // Space or Return on a control reached with Tab: presses it when it is a button or a cell.
+    bool PressFocused(QWidget* receiver, bool autoRepeat);
+    // Where the focus went: a control reached with Tab gets the frame, any other loses it.
+    void FocusArrived(QWidget* receiver, Qt::FocusReason reason);
 
     QWidget* window_;
     CheckBoxButton* startStop_;
@@ -53,4 +69,8 @@ private:
     QPointer<QComboBox> chosenIn_;
     // Wheel movement short of a whole notch (touchpads send small deltas), in eighths of a degree.
     int wheelRest_ = 0;
+    std::map<QWidget*, std::function<void(int)>> sliders_;
+    // The control reached with Tab, while it keeps the focus.
+    QPointer<QWidget> tabbedTo_;
+    QFocusFrame* focusFrame_;
 };

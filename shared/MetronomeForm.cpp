@@ -1,5 +1,6 @@
 #include "MetronomeForm.h"
 
+#include "Accessibility.h"
 #include "BitBlt.h"
 #include "Clock.h"
 #include "Commands.h"
@@ -51,6 +52,14 @@ MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
       silentDevice_(std::make_shared<OfflineDevice>(1000)), frames_(new FrameTicker(this)),
       weightLowestTop_(weightLowestTop) {
     setFixedSize(clientSize);
+    QAccessible::installFactory(FormAccessibleFactory);
+    // The helpers out of sight take no focus; the weight, a slider of the tempo, takes it by Tab.
+    for (QWidget* helper : std::initializer_list<QWidget*>{dummy, File1, Text2, List1})
+        helper->setFocusPolicy(Qt::NoFocus);
+    PicSlider->setFocusPolicy(Qt::TabFocus);
+    // At start the focus rests on dummy, as after a click: no control shows it.
+    dummy->setFocus();
+    keysAndWheel_->AddSlider(PicSlider);
     connect(frames_, &FrameTicker::Frame, this, &MetronomeForm::Frame);
     // A large sample decoded in the background is heard from the next beat that can have it.
     connect(&SampleCache::Instance(), &SampleCache::Ready, this, &MetronomeForm::BeatSettingsChanged);
@@ -112,11 +121,19 @@ void MetronomeForm::FollowWeight() {
     WeightAmplitude = std::sin(MaxAngle) * WeightRadius;
     // The pendulum passes the vertical every SwingFactor-th of a half turn of the phase.
     PhaseRate = Pi / (SwingFactor * BeatInterval());
+    if (WholeWeightTempo() != announcedWeightTempo_) {
+        announcedWeightTempo_ = WholeWeightTempo();
+        AnnounceValue(PicSlider);
+    }
 }
 
 double MetronomeForm::WeightTempo() const {
     const double top = PivotY - WeightRadius - PicSlider->height() / 2.0;
     return BpmOffset + top * BpmPerPixel;
+}
+
+int MetronomeForm::WholeWeightTempo() const {
+    return static_cast<int>(std::nearbyint(WeightTempo()));
 }
 
 double MetronomeForm::BeatInterval() const {
@@ -140,6 +157,54 @@ int MetronomeForm::SteppedTempo(int tempo, int step) {
     // is; and no step goes against its direction, not even from a tempo beyond the scale.
     stepped = std::clamp(stepped, LowestTempo, HighestTempo);
     return step > 0 ? std::max(stepped, tempo) : std::min(stepped, tempo);
+}
+
+QList<QWidget*> MetronomeForm::ReadingOrder(const QWidget* view) const {
+    const auto order = readingOrder_.find(view);
+    return order != readingOrder_.end() ? order->second : QList<QWidget*>();
+}
+
+void MetronomeForm::SetReadingOrder(QWidget* view, const QList<QWidget*>& controls) {
+    readingOrder_[view] = controls;
+}
+
+void MetronomeForm::RenewAccessibleInterfaces() {
+    QList<QObject*> objects{this};
+    for (QWidget* control : findChildren<QWidget*>())
+        objects.append(control);
+    for (QObject* object : objects)
+        if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
+}
+
+bool MetronomeForm::focusNextPrevChild(bool next) {
+    QList<QWidget*> stops;
+    AppendTabStops(this, stops);
+    if (stops.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    // The control that holds the focus, or holds the part of it that has it (a combo box's text).
+    QWidget* holder = focusWidget();
+    while (holder != nullptr && !stops.contains(holder))
+        holder = holder->parentWidget();
+    // From dummy, or from nowhere, Tab starts at the first control and Shift+Tab at the last.
+    const qsizetype at = holder != nullptr ? stops.indexOf(holder) : (next ? -1 : stops.size());
+    const qsizetype to = (at + (next ? 1 : -1) + stops.size()) % stops.size();
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void MetronomeForm::AppendTabStops(const QWidget* view, QList<QWidget*>& stops) const {
+    for (QWidget* control : ReadingOrder(view)) {
+        if ((control->focusPolicy() & Qt::TabFocus) && control->isVisible() && control->isEnabled())
+            stops.append(control);
+        AppendTabStops(control, stops);
+    }
+}
+
+void MetronomeForm::HandFocusToDummy() {
+    // The weight hides while the pendulum swings and cannot keep the focus through START.
+    if (!keysAndWheel_->FocusFromKeyboard() || focusWidget() == PicSlider)
+        dummy->setFocus();
 }
 
 double MetronomeForm::Round2(double& Number) {
@@ -198,7 +263,7 @@ void MetronomeForm::PicMetMouseMove(int button, int, double, double) {
 void MetronomeForm::StayOnTopClick() {
     Commands::SetTopmost(this, Check2->isChecked() ? FlagTrue : FlagFalse);
     if (stayOnTopFocusesDummy_)
-        dummy->setFocus();
+        HandFocusToDummy();
 }
 
 void MetronomeForm::ResetTap() {
@@ -253,7 +318,7 @@ void MetronomeForm::TapMouseDown(int button, int, double, double) {
 }
 
 void MetronomeForm::TapMouseUp() {
-    dummy->setFocus();
+    HandFocusToDummy();
 }
 
 void MetronomeForm::RunBeat() {

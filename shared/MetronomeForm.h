@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QWidget>
+#include <map>
 #include <memory>
 
 // What both metronome windows share: the pendulum and its weight, the rest pose, the
@@ -80,6 +81,11 @@ public:
     void GetSldrTop(double BPM);
     // The tempo the weight's setting stands for, unrounded; also while it swings.
     double WeightTempo() const;
+    // The whole tempo the weight shows for its setting.
+    int WholeWeightTempo() const;
+    // Sets a whole tempo of the weight's scale: the weight moves to it, at rest and while running,
+    // and whatever shows the tempo follows. Every tempo control of the window sets it so.
+    virtual void SetWeightTempo(int tempo) = 0;
     // Milliseconds from beat to beat: exactly a minute over the whole tempo the weight shows.
     double BeatInterval() const;
     // The number rounded to two decimals, halves to even; also left in the argument.
@@ -92,6 +98,10 @@ public:
     // The tempo a tempo button or key makes of `tempo`: `step` (-10, -1, +1 or +10) added,
     // within the weight's scale, never against the step's direction.
     static int SteppedTempo(int tempo, int step);
+
+    // What a screen reader finds in `view` (the window, or a picture holding controls), in
+    // reading order; empty for any other control.
+    QList<QWidget*> ReadingOrder(const QWidget* view) const;
 
 protected:
     // clientSize: the fixed inside of the window; weightLowestTop: the largest top a drag
@@ -113,6 +123,18 @@ protected:
     void BeatSettingsChanged();
     // Forgets the tap series and hides its display.
     void ResetTap();
+    // After a click the focus goes to dummy, so that no focus frame stays on the control clicked.
+    // A control reached with Tab keeps it: its user goes on from there with the keyboard, and a
+    // screen reader tells what the press did where the user is. Only the weight gives it up, for
+    // it hides while the pendulum swings.
+    void HandFocusToDummy();
+    // The controls a screen reader finds in `view`, in reading order; Tab follows the same order.
+    void SetReadingOrder(QWidget* view, const QList<QWidget*>& controls);
+    // Qt keeps the first accessible interface it makes for a control, and a control may be asked
+    // for one while the window is still being built (a label announces its first text as it is
+    // made), before the window's factory knows it. Once the window is built they are made anew,
+    // so that every control gets the interface meant for it.
+    void RenewAccessibleInterfaces();
 
     // Decides what the next beat of the bar sounds like, plays it at `cue` and tells what to
     // show for it when it is heard.
@@ -140,6 +162,8 @@ protected:
     KeysAndWheel* keysAndWheel_;
 
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Shift+Tab go through the controls that take the focus, in reading order, round.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void SliderMouseDown(int button, int shift, double x, double y);
@@ -151,6 +175,8 @@ private:
     void StayOnTopClick();
     // Recomputes the weight's distance from the pivot, its reach and the phase rate.
     void FollowWeight();
+    // The controls Tab stops at, in reading order: those that take the focus, shown and enabled.
+    void AppendTabStops(const QWidget* view, QList<QWidget*>& stops) const;
     // One frame of the running metronome at clock time `now`: the beats decided ahead and
     // shown as they are heard, and, when the window is `seen`, the pendulum drawn.
     void Frame(double now, bool seen);
@@ -175,4 +201,7 @@ private:
     const double weightLowestTop_;
     QPointF grabOffset_;
     bool movingWindow_ = false;
+    std::map<const QWidget*, QList<QWidget*>> readingOrder_;
+    // The tempo a screen reader last heard of from the weight.
+    int announcedWeightTempo_ = 0;
 };

@@ -6,6 +6,7 @@
 #   source "$(dirname "$0")/session.sh"
 #   start_session                      # Xvfb + openbox + PulseAudio with a null sink
 #   start_recording "$E2E_DIR/out.wav" # records everything played into the sink
+#   start_accessibility_bus            # session bus and AT-SPI bus, for screen reader tests
 #   start_program "$bin/Sonteva"       # runs a program in the session; PID in PROGRAM_PID
 #   win=$(wait_for_window "Tiktavo Sonteva")
 #   screenshot "$E2E_ARTIFACTS/start.png" "$win"   # without "$win": the whole screen
@@ -213,6 +214,25 @@ stop_session() {
   if [ "$errexit" = 1 ]; then
     set -e
   fi
+}
+
+# Starts a session bus with the accessibility bus beside it, as a desktop has them, and exports
+# DBUS_SESSION_BUS_ADDRESS. A program started afterwards offers its controls to screen readers
+# through AT-SPI once one asks for them (screen_reader.py enable, as Orca does).
+start_accessibility_bus() {
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$E2E_DIR/dbus-address" \
+    >"$E2E_DIR/dbus.log" 2>&1 &
+  e2e_track $!
+  e2e_wait_until 10 grep -q . "$E2E_DIR/dbus-address" || fail "the session bus did not start"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$E2E_DIR/dbus-address")
+  export DBUS_SESSION_BUS_ADDRESS
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_DIR/at-spi.log" 2>&1 &
+  e2e_track $!
+  e2e_wait_until 10 e2e_accessibility_bus_ready || fail "the accessibility bus did not start (see $E2E_DIR/at-spi.log)"
+}
+
+e2e_accessibility_bus_ready() {
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress
 }
 
 # Records what is played into the sink, as a 44.1 kHz 16-bit stereo wave file, until
