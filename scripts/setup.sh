@@ -25,6 +25,8 @@ TEST_PACKAGES=(
   xvfb xauth xdotool x11-utils openbox imagemagick
   pulseaudio-utils libxcb1-dev libxtst-dev
   dpkg-dev file lintian appstream desktop-file-utils
+  # The typefaces of the artwork drawing tool (assets/README.md), built with the tests.
+  fonts-dancingscript fonts-urw-base35
 )
 
 # How packages are installed: no questions, no recommended extras, and never by removing an
