@@ -1,13 +1,23 @@
 #include "Image.h"
 
 #include <QMouseEvent>
-#include <QPixmap>
+#include <QPainter>
 
-Image::Image(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignLeft | Qt::AlignTop); }
+Image::Image(QWidget* parent) : QLabel(parent) {
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
 
-void Image::SetPicture(const QImage& picture) {
+void Image::SetPicture(const StdPicture& picture) {
     picture_ = picture;
-    setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
+    update();
+}
+
+void Image::paintEvent(QPaintEvent*) {
+    const QImage drawing = picture_.At(devicePixelRatio());
+    if (drawing.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(0, 0, drawing);
 }
 
 void Image::mouseReleaseEvent(QMouseEvent* event) {

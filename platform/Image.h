@@ -1,24 +1,27 @@
 #pragma once
 
-#include <QImage>
+#include "StdPicture.h"
+
 #include <QLabel>
 
-// A clickable image: shows a picture at its top-left corner and reports clicks.
+// A clickable image: shows a picture at its top-left corner, drawn for the density of the
+// window's screen, and reports clicks.
 class Image : public QLabel {
     Q_OBJECT
 
 public:
     explicit Image(QWidget* parent = nullptr);
 
-    void SetPicture(const QImage& picture);
-    const QImage& Picture() const { return picture_; }
+    void SetPicture(const StdPicture& picture);
+    const StdPicture& Picture() const { return picture_; }
 
 signals:
     void Click();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QImage picture_;
+    StdPicture picture_;
 };
