@@ -221,7 +221,7 @@ void Fader::paintEvent(QPaintEvent*) {
     if (!qFuzzyCompare(image_.devicePixelRatio(), devicePixelRatio()))
         Redraw();
     QPainter painter(this);
-    painter.drawImage(0, 0, image_);
+    DeviceLayer::Draw(painter, QPoint(0, 0), image_);
 }
 
 void Fader::resizeEvent(QResizeEvent*) {

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
+#include <cmath>
 
 void CachedLabel::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatio();
@@ -21,7 +22,7 @@ void CachedLabel::paintEvent(QPaintEvent*) {
     if (drawn->picture.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(drawn->at, drawn->picture);
+    DeviceLayer::Draw(painter, drawn->at, drawn->picture);
 }
 
 void CachedLabel::changeEvent(QEvent* event) {
@@ -71,12 +72,22 @@ CachedLabel::Drawing CachedLabel::Draw() const {
             }
         }
     }
+    // The corner on a whole logical pixel, which at 1.5 is every third device pixel.
+    const auto isWhole = [this](int pixels) {
+        return std::abs(pixels / ratio_ - std::round(pixels / ratio_)) < 1e-9;
+    };
+    int step = 1;
+    while (step <= 8 && !isWhole(step))
+        ++step;
+    step = step > 8 ? 1 : step;
+    left -= left % step;
+    top -= top % step;
     const QRect covered(QPoint(left, top), QPoint(right, bottom));
-    Drawing drawing{text(), alignment(), QImage(), QPointF()};
+    Drawing drawing{text(), alignment(), QImage(), QPoint()};
     if (covered.isEmpty())
         return drawing;
     drawing.picture = whole.copy(covered);
     drawing.picture.setDevicePixelRatio(ratio_);
-    drawing.at = QPointF(covered.topLeft()) / ratio_;
+    drawing.at = QPoint(qRound(covered.left() / ratio_), qRound(covered.top() / ratio_));
     return drawing;
 }

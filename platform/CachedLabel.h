@@ -26,7 +26,7 @@ private:
         QString text;
         Qt::Alignment alignment;
         QImage picture;
-        QPointF at;
+        QPoint at;
     };
 
     Drawing Draw() const;

@@ -1,17 +1,20 @@
 #include "DeviceLayer.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace DeviceLayer {
 
 QSize Size(QSize logicalSize, qreal ratio) {
-    return {static_cast<int>(std::ceil(logicalSize.width() * ratio)),
-            static_cast<int>(std::ceil(logicalSize.height() * ratio))};
+    const QSize device(static_cast<int>(std::ceil(logicalSize.width() * ratio)),
+                       static_cast<int>(std::ceil(logicalSize.height() * ratio)));
+    return device.expandedTo(QSize(1, 1));
 }
 
 QImage Make(QSize logicalSize, qreal ratio, QImage::Format format) {
-    QImage layer(Size(logicalSize, ratio).expandedTo(QSize(1, 1)), format);
+    QImage layer(Size(logicalSize, ratio), format);
     layer.fill(Qt::black);
     layer.setDevicePixelRatio(ratio);
     return layer;
@@ -22,8 +25,66 @@ QRect Rect(const QRect& logical, qreal ratio) {
             qRound(logical.height() * ratio)};
 }
 
-// The pendulum is drawn this way twice a frame, so the line goes row by row, testing only the
-// pixels near the segment.
+namespace {
+
+// Where a row of pixel centres crosses a round-ended line: the span of x, or an empty one.
+struct Span {
+    double from = 1;
+    double to = 0;
+
+    bool empty() const { return from > to; }
+    // The smallest span holding both; the pieces of a round-ended line meet, so no gap lies between.
+    void join(Span other) {
+        if (other.empty())
+            return;
+        if (empty()) {
+            *this = other;
+            return;
+        }
+        from = std::min(from, other.from);
+        to = std::max(to, other.to);
+    }
+};
+
+// The span of the disc of the radius round (cx, cy) in the row y.
+Span DiscSpan(double cx, double cy, double radius, double y) {
+    const double rise = y - cy;
+    if (std::abs(rise) > radius)
+        return {};
+    const double half = std::sqrt(radius * radius - rise * rise);
+    return {cx - half, cx + half};
+}
+
+// The span in the row y of the band along the segment from (ax, ay) by (dx, dy): the points that
+// lie across from the segment, within the radius of it.
+Span BandSpan(double ax, double ay, double dx, double dy, double radius, double y) {
+    const double length2 = dx * dx + dy * dy;
+    if (length2 == 0)
+        return {};
+    const double v = y - ay;
+    const double reach = radius * std::sqrt(length2);
+    Span span{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    const auto within = [&span](double p, double q) {
+        span.from = std::max(span.from, std::min(p, q));
+        span.to = std::min(span.to, std::max(p, q));
+    };
+    // Across from the segment: 0 <= (x - ax) dx + v dy <= length2.
+    if (dx != 0)
+        within(-v * dy / dx, (length2 - v * dy) / dx);
+    else if (v * dy < 0 || v * dy > length2)
+        return {};
+    // Within the radius of its line: |(x - ax) dy - v dx| <= radius x length.
+    if (dy != 0)
+        within((v * dx - reach) / dy, (v * dx + reach) / dy);
+    else if (std::abs(v * dx) > reach)
+        return {};
+    return {span.from + ax, span.to + ax};
+}
+
+} // namespace
+
+// The pendulum is drawn this way twice a frame, so each row's span is worked out at once rather
+// than pixel by pixel.
 void XorLine(QImage& layer, QPointF a, QPointF b, double width, QRgb colour) {
     const double ratio = layer.devicePixelRatio();
     // Device pixel centres lie at whole device coordinates too: logical pixel x spans the device
@@ -35,34 +96,31 @@ void XorLine(QImage& layer, QPointF a, QPointF b, double width, QRgb colour) {
     const double by = device(b.y());
     const double radius = width / 2.0 * ratio;
     const QRgb bits = colour & 0x00FFFFFFu;
-    const double dx = bx - ax;
-    const double dy = by - ay;
-    const double length2 = dx * dx + dy * dy;
     const int top = std::max(0, static_cast<int>(std::ceil(std::min(ay, by) - radius)));
     const int bottom = std::min(layer.height() - 1, static_cast<int>(std::floor(std::max(ay, by) + radius)));
     uchar* pixels = layer.bits();
     const qsizetype stride = layer.bytesPerLine();
     for (int y = top; y <= bottom; ++y) {
-        double from = std::min(ax, bx);
-        double to = std::max(ax, bx);
-        if (dy != 0) {
-            const double t1 = std::clamp((y - radius - ay) / dy, 0.0, 1.0);
-            const double t2 = std::clamp((y + radius - ay) / dy, 0.0, 1.0);
-            from = std::min(ax + t1 * dx, ax + t2 * dx);
-            to = std::max(ax + t1 * dx, ax + t2 * dx);
-        }
-        const int left = std::max(0, static_cast<int>(std::ceil(from - radius)));
-        const int right = std::min(layer.width() - 1, static_cast<int>(std::floor(to + radius)));
+        Span span = BandSpan(ax, ay, bx - ax, by - ay, radius, y);
+        span.join(DiscSpan(ax, ay, radius, y));
+        span.join(DiscSpan(bx, by, radius, y));
+        if (span.empty())
+            continue;
+        const int left = std::max(0, static_cast<int>(std::ceil(span.from)));
+        const int right = std::min(layer.width() - 1, static_cast<int>(std::floor(span.to)));
         auto* row = reinterpret_cast<QRgb*>(pixels + y * stride);
-        for (int x = left; x <= right; ++x) {
-            const double t =
-                length2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length2, 0.0, 1.0) : 0.0;
-            const double ox = ax + t * dx - x;
-            const double oy = ay + t * dy - y;
-            if (ox * ox + oy * oy <= radius * radius)
-                row[x] ^= bits;
-        }
+        for (int x = left; x <= right; ++x)
+            row[x] ^= bits;
     }
+}
+
+void Draw(QPainter& painter, QPoint logical, const QImage& layer) {
+    const qreal ratio = layer.devicePixelRatio();
+    const QPoint device(qRound(logical.x() * ratio), qRound(logical.y() * ratio));
+    painter.save();
+    painter.scale(1.0 / ratio, 1.0 / ratio);
+    painter.drawImage(QRectF(device, layer.size()), layer, QRectF(layer.rect()));
+    painter.restore();
 }
 
 } // namespace DeviceLayer

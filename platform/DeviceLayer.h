@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QPointF>
 #include <QRect>
 #include <QSize>
+
+class QPainter;
 
 // Drawing layers of device pixels. A layer is a QImage whose devicePixelRatio tells how many of
 // its pixels make one logical pixel of the window (2 on a screen of twice the density). These
@@ -11,7 +14,8 @@
 // pixels they mean, the same way for every picture, copy and line.
 namespace DeviceLayer {
 
-// The device pixels of a logical size at a ratio: the size times the ratio, rounded up.
+// The device pixels of a logical size at a ratio: the size times the ratio, rounded up, at least
+// one pixel each way.
 QSize Size(QSize logicalSize, qreal ratio);
 // A new layer for a logical size at a ratio, of Size() device pixels, black.
 QImage Make(QSize logicalSize, qreal ratio, QImage::Format format = QImage::Format_RGB32);
@@ -23,5 +27,9 @@ QRect Rect(const QRect& logical, qreal ratio);
 // exactly. Logical pixel centres lie at whole coordinates: a vertical line through x = 154 with
 // width 5 covers the logical columns 152 to 156, at any ratio.
 void XorLine(QImage& layer, QPointF a, QPointF b, double width, QRgb colour);
+// Paints a layer onto a widget one device pixel to one screen pixel, its top-left corner at the
+// logical place, rounded to a whole device pixel. Drawn as a picture of its devicePixelRatio, a
+// layer would be resampled at ratios like 1.5, which costs several times as much.
+void Draw(QPainter& painter, QPoint logical, const QImage& layer);
 
 } // namespace DeviceLayer

@@ -1,5 +1,7 @@
 #include "Image.h"
 
+#include "DeviceLayer.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -17,7 +19,7 @@ void Image::paintEvent(QPaintEvent*) {
     if (drawing.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(0, 0, drawing);
+    DeviceLayer::Draw(painter, QPoint(0, 0), drawing);
 }
 
 void Image::mouseReleaseEvent(QMouseEvent* event) {

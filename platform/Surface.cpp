@@ -38,16 +38,19 @@ void Surface::SetSunkenBorder(bool sunken) {
 }
 
 QImage Surface::Background() const {
-    const qreal ratio = devicePixelRatio();
-    QImage image = DeviceLayer::Make(contentsRect().size(), ratio);
-    image.fill(backColor_);
-    const QImage picture = picture_.At(ratio);
+    QImage image = DeviceLayer::Make(contentsRect().size(), devicePixelRatio());
+    PaintBackground(image);
+    return image;
+}
+
+void Surface::PaintBackground(QImage& layer) const {
+    layer.fill(backColor_);
+    const QImage picture = picture_.At(layer.devicePixelRatio());
     if (!picture.isNull()) {
-        QPainter painter(&image);
+        QPainter painter(&layer);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(0, 0, picture);
     }
-    return image;
 }
 
 bool Surface::AtWindowDensity() const {
@@ -66,7 +69,11 @@ void Surface::FollowDensity() {
 }
 
 void Surface::Cls() {
-    layer_ = Background();
+    // The panel of the beat number is cleared on every beat: the layer is reused when it fits.
+    if (AtWindowDensity() && layer_.size() == DeviceLayer::Size(contentsRect().size(), devicePixelRatio()))
+        PaintBackground(layer_);
+    else
+        layer_ = Background();
     drawn_.clear();
     CurrentX = 0;
     CurrentY = 0;
@@ -133,7 +140,7 @@ void Surface::paintEvent(QPaintEvent* event) {
     FollowDensity();
     QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.drawImage(contentsRect().topLeft(), layer_);
+    DeviceLayer::Draw(painter, contentsRect().topLeft(), layer_);
 }
 
 void Surface::resizeEvent(QResizeEvent* event) {

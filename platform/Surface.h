@@ -91,6 +91,8 @@ private:
 
     // The picture over the background colour, at the density of the window's screen.
     QImage Background() const;
+    // The same painted over a layer of that density and size.
+    void PaintBackground(QImage& layer) const;
     bool AtWindowDensity() const;
     // Draws the layer anew at the window's density: the background, then what was drawn since.
     void DrawAnew();

@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 namespace {
@@ -114,6 +116,45 @@ TEST(Surface, WideXorLineCoversItsLogicalColumnsAtEveryRatio) {
         }
         EXPECT_EQ(first, c.first);
         EXPECT_EQ(count, c.count);
+    }
+}
+
+TEST(DeviceLayer, XorLineFlipsThePixelsWithinHalfItsWidthOfTheSegment) {
+    // Segments of every slant and length, some shorter than they are wide, with fractional ends,
+    // against the pixels whose centres lie within half the width of them, one by one.
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> coordinate(-4.0, 44.0);
+    std::uniform_real_distribution<double> widths(1.0, 9.0);
+    for (const qreal ratio : ratios) {
+        for (int line = 0; line < 150; ++line) {
+            const QPointF a(coordinate(random), coordinate(random));
+            const QPointF b =
+                line % 5 == 0 ? a + QPointF(0.3, -0.2) : QPointF(coordinate(random), coordinate(random));
+            const double width = widths(random);
+            QImage layer = DeviceLayer::Make({40, 40}, ratio);
+            DeviceLayer::XorLine(layer, a, b, width, qRgb(1, 2, 3));
+            const auto device = [ratio](double logical) { return (logical + 0.5) * ratio - 0.5; };
+            const QPointF da(device(a.x()), device(a.y()));
+            const QPointF d = QPointF(device(b.x()), device(b.y())) - da;
+            const double length2 = QPointF::dotProduct(d, d);
+            const double radius = width / 2 * ratio;
+            int mismatched = 0;
+            for (int y = 0; y < layer.height(); ++y) {
+                for (int x = 0; x < layer.width(); ++x) {
+                    const QPointF p(x, y);
+                    const double t =
+                        length2 > 0 ? std::clamp(QPointF::dotProduct(p - da, d) / length2, 0.0, 1.0) : 0.0;
+                    const QPointF off = da + t * d - p;
+                    // Pixels a hair's breadth from the edge may fall either way.
+                    const double distance = std::sqrt(QPointF::dotProduct(off, off));
+                    if (std::abs(distance - radius) < 1e-9)
+                        continue;
+                    const bool inside = distance < radius;
+                    mismatched += (layer.pixel(x, y) == qRgb(1, 2, 3)) != inside;
+                }
+            }
+            ASSERT_EQ(mismatched, 0) << "ratio " << ratio << " line " << line;
+        }
     }
 }
 
