@@ -3,7 +3,8 @@
 // Sonteva's frame: the line erased and drawn again in exclusive-or, the weight's background put
 // back and saved, the weight put on by mask and sprite, and the changed part painted. Prints the
 // mean per frame of each step and the share of one core at 60 frames per second; then the beat
-// panel's large digit shown by a plain label and by the label with drawn pictures. Asserts
+// panel's large digit shown by a plain label and by the label with drawn pictures, and how long
+// Sonteva's pictures take to load at start-up. Asserts
 // nothing. The density is the screen's: run it with QT_SCALE_FACTOR=1, 1.5 and 2
 // (picture_cost.sh does).
 //   picture_cost [FRAMES]
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTextStream>
 #include <QWidget>
 #include <QWindow>
@@ -68,6 +70,20 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3000;
     QTextStream out(stdout);
 
+    // The pictures of Sonteva's window, as it takes them at start-up.
+    Stopwatch pictures;
+    pictures.time([] {
+        const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+        for (const StdPicture& picture :
+             {Artwork::MetronomeFrame(), Artwork::Weight(), Artwork::SwingWeight(),
+              Artwork::SwingWeightMask(), Artwork::PivotPlate(), Artwork::Logo()})
+            picture.At(ratio);
+        for (int beat = 1; beat <= 8; ++beat) {
+            Artwork::BeatTile(beat, false).At(ratio);
+            Artwork::BeatTile(beat, true).At(ratio);
+        }
+    });
+
     QWidget window;
     window.setFixedSize(790, 509);
     auto* picture = new Surface(&window);
@@ -87,6 +103,7 @@ int main(int argc, char** argv) {
     showAndWait(window);
     out << "device pixel ratio " << window.devicePixelRatio() << ", platform " << QApplication::platformName()
         << ", " << frames << " frames\n";
+    out << QStringLiteral("  Sonteva's pictures at start-up %1 ms\n").arg(pictures.total / 1000, 8, 'f', 1);
 
     // The pendulum of Sonteva at tempo 120, drawn at 60 frames per second.
     const double pivotX = 154;
