@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <iterator>
 
 Surface::Surface(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::NoFrame);
@@ -83,15 +84,21 @@ void Surface::Line(QPointF a, QPointF b, const QColor& color) {
     FollowDensity();
     const Drawing line{a, b, color, drawMode_, drawWidth_, false, {}, {}};
     Draw(line);
-    // The same line drawn again in exclusive-or took the first one away.
-    const auto same = [&line](const Drawing& other) {
-        return !other.isText && other.a == line.a && other.b == line.b && other.color == line.color &&
-               other.mode == line.mode && other.width == line.width;
-    };
-    if (line.mode == DrawMode::XorPen && !drawn_.empty() && same(drawn_.back()))
-        drawn_.pop_back();
-    else
-        drawn_.push_back(line);
+    // The same line drawn again in exclusive-or took the first one away, and lines in exclusive-or
+    // may be taken away in any order: the first one is forgotten if no other drawing lies between
+    // them but lines in exclusive-or.
+    if (line.mode == DrawMode::XorPen) {
+        for (auto earlier = drawn_.rbegin(); earlier != drawn_.rend(); ++earlier) {
+            if (earlier->isText || earlier->mode != DrawMode::XorPen)
+                break;
+            if (earlier->a == line.a && earlier->b == line.b && earlier->color == line.color &&
+                earlier->width == line.width) {
+                drawn_.erase(std::next(earlier).base());
+                return;
+            }
+        }
+    }
+    drawn_.push_back(line);
 }
 
 void Surface::Print(const QString& text) {

@@ -201,9 +201,13 @@ TEST(Surface, OnAScreenOfAnotherDensityTheLayerIsDrawnAnewWithItsLinesAndText) {
         surface.SetDrawMode(Surface::DrawMode::XorPen);
         surface.SetDrawWidth(5);
         surface.Line({50, 75}, {50, 10}, QColor(120, 120, 120));
-        // A line drawn twice is gone, on the new layer as well.
+        // A line drawn twice is gone, on the new layer as well, also when another line in
+        // exclusive-or came between, as when a new pendulum is drawn before the old one is erased.
         surface.Line({10, 70}, {90.5f, 33.3f}, QColor(120, 120, 120));
         surface.Line({10, 70}, {90.5f, 33.3f}, QColor(120, 120, 120));
+        surface.Line({20, 70}, {30.5f, 13.3f}, QColor(120, 120, 120));
+        surface.Line({25, 70}, {40.5f, 3.3f}, QColor(120, 120, 120));
+        surface.Line({20, 70}, {30.5f, 13.3f}, QColor(120, 120, 120));
     };
     SurfaceOnScreen moved(1.0, {100, 80});
     ASSERT_TRUE(moved.placed);
