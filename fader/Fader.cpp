@@ -217,11 +217,11 @@ void Fader::setValue(int NewValue) {
     Redraw();
 }
 
-void Fader::paintEvent(QPaintEvent*) {
+void Fader::paintEvent(QPaintEvent* event) {
     if (!qFuzzyCompare(image_.devicePixelRatio(), devicePixelRatio()))
         Redraw();
     QPainter painter(this);
-    DeviceLayer::Draw(painter, QPoint(0, 0), image_);
+    DeviceLayer::Draw(painter, QPoint(0, 0), image_, event->region());
 }
 
 void Fader::resizeEvent(QResizeEvent*) {

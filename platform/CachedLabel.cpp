@@ -3,12 +3,13 @@
 #include "DeviceLayer.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
 
-void CachedLabel::paintEvent(QPaintEvent*) {
+void CachedLabel::paintEvent(QPaintEvent* event) {
     const qreal ratio = devicePixelRatio();
     if (!qFuzzyCompare(ratio, ratio_)) {
         drawings_.clear();
@@ -22,7 +23,7 @@ void CachedLabel::paintEvent(QPaintEvent*) {
     if (drawn->picture.isNull())
         return;
     QPainter painter(this);
-    DeviceLayer::Draw(painter, drawn->at, drawn->picture);
+    DeviceLayer::Draw(painter, drawn->at, drawn->picture, event->region());
 }
 
 void CachedLabel::changeEvent(QEvent* event) {

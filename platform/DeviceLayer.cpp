@@ -1,6 +1,7 @@
 #include "DeviceLayer.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -114,12 +115,21 @@ void XorLine(QImage& layer, QPointF a, QPointF b, double width, QRgb colour) {
     }
 }
 
-void Draw(QPainter& painter, QPoint logical, const QImage& layer) {
+void Draw(QPainter& painter, QPoint logical, const QImage& layer, const QRegion& area) {
     const qreal ratio = layer.devicePixelRatio();
-    const QPoint device(qRound(logical.x() * ratio), qRound(logical.y() * ratio));
+    const QPoint corner(qRound(logical.x() * ratio), qRound(logical.y() * ratio));
     painter.save();
     painter.scale(1.0 / ratio, 1.0 / ratio);
-    painter.drawImage(QRectF(device, layer.size()), layer, QRectF(layer.rect()));
+    for (const QRect& box : area) {
+        // Every device pixel the box touches.
+        const QRect touched(QPoint(static_cast<int>(std::floor(box.left() * ratio)),
+                                   static_cast<int>(std::floor(box.top() * ratio))),
+                            QPoint(static_cast<int>(std::ceil((box.right() + 1) * ratio)) - 1,
+                                   static_cast<int>(std::ceil((box.bottom() + 1) * ratio)) - 1));
+        const QRect part = touched.translated(-corner).intersected(layer.rect());
+        if (!part.isEmpty())
+            painter.drawImage(QRectF(part.translated(corner)), layer, QRectF(part));
+    }
     painter.restore();
 }
 

@@ -7,6 +7,7 @@
 #include <QSize>
 
 class QPainter;
+class QRegion;
 
 // Drawing layers of device pixels. A layer is a QImage whose devicePixelRatio tells how many of
 // its pixels make one logical pixel of the window (2 on a screen of twice the density). These
@@ -27,9 +28,12 @@ QRect Rect(const QRect& logical, qreal ratio);
 // exactly. Logical pixel centres lie at whole coordinates: a vertical line through x = 154 with
 // width 5 covers the logical columns 152 to 156, at any ratio.
 void XorLine(QImage& layer, QPointF a, QPointF b, double width, QRgb colour);
-// Paints a layer onto a widget one device pixel to one screen pixel, its top-left corner at the
-// logical place, rounded to a whole device pixel. Drawn as a picture of its devicePixelRatio, a
-// layer would be resampled at ratios like 1.5, which costs several times as much.
-void Draw(QPainter& painter, QPoint logical, const QImage& layer);
+// Paints the part of a layer that lies in the area (a widget's logical pixels, the region of its
+// paint event) one device pixel to one screen pixel, the layer's top-left corner at the logical
+// place, rounded to a whole device pixel. Drawn as a picture of its devicePixelRatio, a layer
+// would be resampled at ratios like 1.5, which costs several times as much; and each box of the
+// area is drawn on its own, since the paint engine hands a large picture to several threads
+// whatever the clip, which costs a running metronome more than the drawing.
+void Draw(QPainter& painter, QPoint logical, const QImage& layer, const QRegion& area);
 
 } // namespace DeviceLayer

@@ -3,6 +3,7 @@
 #include "DeviceLayer.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 Image::Image(QWidget* parent) : QLabel(parent) {
@@ -14,12 +15,12 @@ void Image::SetPicture(const StdPicture& picture) {
     update();
 }
 
-void Image::paintEvent(QPaintEvent*) {
+void Image::paintEvent(QPaintEvent* event) {
     const QImage drawing = picture_.At(devicePixelRatio());
     if (drawing.isNull())
         return;
     QPainter painter(this);
-    DeviceLayer::Draw(painter, QPoint(0, 0), drawing);
+    DeviceLayer::Draw(painter, QPoint(0, 0), drawing, event->region());
 }
 
 void Image::mouseReleaseEvent(QMouseEvent* event) {

@@ -147,7 +147,7 @@ void Surface::paintEvent(QPaintEvent* event) {
     FollowDensity();
     QFrame::paintEvent(event);
     QPainter painter(this);
-    DeviceLayer::Draw(painter, contentsRect().topLeft(), layer_);
+    DeviceLayer::Draw(painter, contentsRect().topLeft(), layer_, event->region());
 }
 
 void Surface::resizeEvent(QResizeEvent* event) {
