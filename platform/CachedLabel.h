@@ -4,11 +4,12 @@
 #include <QLabel>
 #include <vector>
 
-// A label that shows each text from a picture drawn once: for a large number that changes on
-// every beat, whose glyphs are too large for the font cache and would otherwise be filled as
-// outlines on every paint. It reads and behaves as a QLabel showing one line of plain text (text,
-// font, colours, alignment); the pictures are drawn at the density of the window's screen, and
-// drawn anew when the density, the font, the colours or the size change.
+// A label that shows each text from a picture drawn once, for a label that shows a few texts
+// over and over: a large number that changes on every beat, whose glyphs are too large for the
+// font cache and would otherwise be filled as outlines on every paint. It reads and behaves as a
+// QLabel showing one line of plain text (text, font, colours, alignment). It keeps the picture
+// of every text it has shown, drawn at the density of the window's screen, and draws them anew
+// when the density, the font, the colours or the size change.
 class CachedLabel : public QLabel {
     Q_OBJECT
 
