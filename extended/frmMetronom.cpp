@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "AppModul.h"
 #include "Artwork.h"
+#include "CachedLabel.h"
 #include "Commands.h"
 #include "ControlLook.h"
 #include "DX7Sound.h"
@@ -20,9 +21,10 @@ namespace Sonteva {
 
 namespace {
 // A transparent label: its text at the top, aligned as given.
-QLabel* MakeLabel(QWidget* parent, QRect geometry, const QString& caption, Qt::Alignment alignment,
-                  const QColor& color, const QFont& font) {
-    auto* label = new QLabel(caption, parent);
+template <typename Label = QLabel>
+Label* MakeLabel(QWidget* parent, QRect geometry, const QString& caption, Qt::Alignment alignment,
+                 const QColor& color, const QFont& font) {
+    auto* label = new Label(caption, parent);
     label->setGeometry(geometry);
     label->setAlignment(alignment | Qt::AlignTop);
     label->setFont(font);
@@ -225,8 +227,9 @@ void frmMetronom::Layout() {
     // The beat number, the tap display and the two big buttons.
     picBeat->setGeometry(556, 8, 225, 297);
     picBeat->SetBackColor(Qt::black);
-    lblBeat = MakeLabel(picBeat, {0, -36, 225, 393}, QStringLiteral("1"), Qt::AlignHCenter, Qt::white,
-                        PixelFont(249.75, true));
+    // The large digit changes on every beat: it is shown from pictures drawn once.
+    lblBeat = MakeLabel<CachedLabel>(picBeat, {0, -36, 225, 393}, QStringLiteral("1"), Qt::AlignHCenter,
+                                     Qt::white, PixelFont(249.75, true));
     Label2 = MakeLabel(this, {612, 309, 17, 21}, QStringLiteral("<"), Qt::AlignRight, pale,
                        PixelFont(14.25, true));
     Label1 = MakeLabel(this, {628, 309, 81, 21}, QStringLiteral("120"), Qt::AlignHCenter, pale,

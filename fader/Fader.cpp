@@ -1,6 +1,7 @@
 #include "Fader.h"
 
 #include "BitBlt.h"
+#include "DeviceLayer.h"
 #include "FaderKnobs.h"
 #include "PropertyBag.h"
 
@@ -86,10 +87,9 @@ bool ReadBool(const PropertyBag& bag, const QString& name, bool defaultValue) {
 
 } // namespace
 
-Fader::Fader(QWidget* parent)
-    : QWidget(parent), dsh_(FaderKnobs::LargeHorizontal()), dsv_(FaderKnobs::LargeVertical()),
-      draggerSourceV_(FaderKnobs::SmallVertical()), draggerSourceH_(FaderKnobs::SmallHorizontal()) {
+Fader::Fader(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    FollowDensity();
     setMax(100);
     setStyle(0);
     setHalfMark(false);
@@ -136,7 +136,7 @@ void Fader::DrawPicAtValue(qint16& tValue) {
     if (tValue < 0)
         tValue = 0;
     const double inc = OneIncrement();
-    const QImage* knob = &draggerSource_;
+    const QImage* knob = draggerSource_;
     int left = 1;
     int top = 1;
     if (style_ == 0) {
@@ -153,7 +153,8 @@ void Fader::DrawPicAtValue(qint16& tValue) {
         knob = &dsh_;
         left = RoundTo<qint32>(tValue * inc);
     }
-    BitBlt(&image_, left, top, knob->width(), knob->height(), knob, 0, 0, SRCCOPY);
+    const QSize size = knob->deviceIndependentSize().toSize();
+    BitBlt(&image_, left, top, size.width(), size.height(), knob, 0, 0, SRCCOPY);
     update();
 }
 
@@ -189,9 +190,9 @@ void Fader::setMax(int NewMax) {
 void Fader::setStyle(int NewStyle) {
     style_ = NewStyle;
     if (style_ == 0)
-        draggerSource_ = butSz_ == 0 ? draggerSourceV_ : dsv_;
+        draggerSource_ = butSz_ == 0 ? &draggerSourceV_ : &dsv_;
     else
-        draggerSource_ = butSz_ == 0 ? draggerSourceH_ : dsh_;
+        draggerSource_ = butSz_ == 0 ? &draggerSourceH_ : &dsh_;
     emit PropertyChanged("Style");
     ResizeTrack();
 }
@@ -222,9 +223,11 @@ void Fader::ScrollTo(int NewValue) {
     emit Scrolling();
 }
 
-void Fader::paintEvent(QPaintEvent*) {
+void Fader::paintEvent(QPaintEvent* event) {
+    if (!qFuzzyCompare(image_.devicePixelRatio(), devicePixelRatio()))
+        Redraw();
     QPainter painter(this);
-    painter.drawImage(0, 0, image_);
+    DeviceLayer::Draw(painter, QPoint(0, 0), image_, event->region());
 }
 
 void Fader::resizeEvent(QResizeEvent*) {
@@ -257,16 +260,29 @@ void Fader::ResizeTrack() {
     Redraw();
 }
 
+void Fader::FollowDensity() {
+    const qreal ratio = devicePixelRatio();
+    if (!dsh_.isNull() && qFuzzyCompare(dsh_.devicePixelRatio(), ratio))
+        return;
+    dsh_ = FaderKnobs::LargeHorizontal(ratio);
+    dsv_ = FaderKnobs::LargeVertical(ratio);
+    draggerSourceV_ = FaderKnobs::SmallVertical(ratio);
+    draggerSourceH_ = FaderKnobs::SmallHorizontal(ratio);
+}
+
 void Fader::Redraw() {
-    const QSize size = this->size().expandedTo(QSize(1, 1));
-    if (image_.size() != size)
-        image_ = QImage(size, QImage::Format_RGB32);
+    FollowDensity();
+    const qreal ratio = devicePixelRatio();
+    const QSize logical = size().expandedTo(QSize(1, 1));
+    if (image_.size() != DeviceLayer::Size(logical, ratio) ||
+        !qFuzzyCompare(image_.devicePixelRatio(), ratio))
+        image_ = DeviceLayer::Make(logical, ratio);
     image_.fill(FromColorValue(backColor_));
     {
         QPainter painter(&image_);
         // A spacing below 1 would never reach the end of the track; such a setting draws every pixel.
         const int spacing = std::max<int>(tickMarkCnt_, 1);
-        const int alongTrack = style_ == 0 ? image_.height() : image_.width();
+        const int alongTrack = style_ == 0 ? logical.height() : logical.width();
         if (style_ == 0) {
             const int end = trackEndV_;
             if (tickMarks_) {

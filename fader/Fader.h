@@ -8,8 +8,9 @@ class PropertyBag;
 
 // The extended window's slider: a groove with optional tick marks and half mark, and a knob
 // that the left mouse button drags. Vertical (largest value at the top) or horizontal
-// (largest value at the right). Everything is drawn into a back image that painting shows.
-// Colours are 0x00BBGGRR values, red in the low byte.
+// (largest value at the right). Everything is drawn into a back image that painting shows, in
+// logical pixels on an image of the density of the window's screen; on a screen of another
+// density the control is drawn anew. Colours are 0x00BBGGRR values, red in the low byte.
 class Fader : public QWidget {
     Q_OBJECT
     Q_PROPERTY(quint32 BackColor READ BackColor WRITE setBackColor)
@@ -83,7 +84,7 @@ public:
     const QImage& DSV() const { return dsv_; }
     const QImage& DraggerSourceV() const { return draggerSourceV_; }
     const QImage& DraggerSourceH() const { return draggerSourceH_; }
-    const QImage& DraggerSource() const { return draggerSource_; }
+    const QImage& DraggerSource() const { return *draggerSource_; }
     // Track measures of the last resize handling.
     qint16 TrackEndV() const { return trackEndV_; }
     qint16 TrackSpanV() const { return trackSpanV_; }
@@ -106,6 +107,8 @@ protected:
 private:
     // Measures the track, forces the thickness across it and redraws.
     void ResizeTrack();
+    // Draws the knob stores at the density of the window's screen, unless they are.
+    void FollowDensity();
     void Redraw();
     void DragTo(QPointF position);
     // Max as the geometry uses it: a Max below 1 counts as 1.
@@ -130,5 +133,6 @@ private:
     QImage dsv_;
     QImage draggerSourceV_;
     QImage draggerSourceH_;
-    QImage draggerSource_;
+    // The store that the working knob is, chosen when Style is set.
+    const QImage* draggerSource_ = &draggerSourceV_;
 };

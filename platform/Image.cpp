@@ -1,13 +1,26 @@
 #include "Image.h"
 
+#include "DeviceLayer.h"
+
 #include <QMouseEvent>
-#include <QPixmap>
+#include <QPaintEvent>
+#include <QPainter>
 
-Image::Image(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignLeft | Qt::AlignTop); }
+Image::Image(QWidget* parent) : QLabel(parent) {
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
 
-void Image::SetPicture(const QImage& picture) {
+void Image::SetPicture(const StdPicture& picture) {
     picture_ = picture;
-    setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
+    update();
+}
+
+void Image::paintEvent(QPaintEvent* event) {
+    const QImage drawing = picture_.At(devicePixelRatio());
+    if (drawing.isNull())
+        return;
+    QPainter painter(this);
+    DeviceLayer::Draw(painter, QPoint(0, 0), drawing, event->region());
 }
 
 void Image::Press() {

@@ -1,27 +1,28 @@
 #include "Surface.h"
 
+#include "DeviceLayer.h"
 #include "MouseState.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <algorithm>
-#include <cmath>
+#include <iterator>
 
 Surface::Surface(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::NoFrame);
     // The layer covers the whole area: nothing behind it needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    layer_ = Background(contentsRect().size());
+    layer_ = Background();
 }
 
-void Surface::SetPicture(const QImage& picture) {
-    picture_ = picture.convertToFormat(QImage::Format_RGB32);
+void Surface::SetPicture(const StdPicture& picture) {
+    picture_ = picture;
     Cls();
 }
 
 void Surface::SizeToPicture() {
     const int border = 2 * frameWidth();
-    resize(picture_.width() + border, picture_.height() + border);
+    const QSize size = picture_.Size();
+    resize(size.width() + border, size.height() + border);
 }
 
 void Surface::SetBackColor(const QColor& color) {
@@ -33,84 +34,100 @@ void Surface::SetBackColor(const QColor& color) {
 void Surface::SetSunkenBorder(bool sunken) {
     setFrameStyle(sunken ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
     setLineWidth(sunken ? 2 : 0);
-    layer_ = Background(contentsRect().size());
+    layer_ = Background();
+    drawn_.clear();
 }
 
-QImage Surface::Background(QSize size) const {
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image.fill(backColor_);
-    if (!picture_.isNull()) {
-        QPainter painter(&image);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, picture_);
-    }
+QImage Surface::Background() const {
+    QImage image = DeviceLayer::Make(contentsRect().size(), devicePixelRatio());
+    PaintBackground(image);
     return image;
 }
 
+void Surface::PaintBackground(QImage& layer) const {
+    layer.fill(backColor_);
+    const QImage picture = picture_.At(layer.devicePixelRatio());
+    if (!picture.isNull()) {
+        QPainter painter(&layer);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, picture);
+    }
+}
+
+bool Surface::AtWindowDensity() const {
+    return qFuzzyCompare(layer_.devicePixelRatio(), devicePixelRatio());
+}
+
+void Surface::DrawAnew() {
+    layer_ = Background();
+    for (const Drawing& drawing : drawn_)
+        Draw(drawing);
+}
+
+void Surface::FollowDensity() {
+    if (!AtWindowDensity())
+        DrawAnew();
+}
+
 void Surface::Cls() {
-    layer_ = Background(contentsRect().size());
+    // The panel of the beat number is cleared on every beat: the layer is reused when it fits.
+    if (AtWindowDensity() && layer_.size() == DeviceLayer::Size(contentsRect().size(), devicePixelRatio()))
+        PaintBackground(layer_);
+    else
+        layer_ = Background();
+    drawn_.clear();
     CurrentX = 0;
     CurrentY = 0;
 }
 
 void Surface::Line(QPointF a, QPointF b, const QColor& color) {
-    if (drawMode_ == DrawMode::XorPen && drawWidth_ > 1) {
-        XorWideLine(a, b, color.rgb());
-        return;
-    }
-    QPainter painter(&layer_);
-    if (drawMode_ == DrawMode::XorPen)
-        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.setPen(QPen(color, drawWidth_, Qt::SolidLine, Qt::SquareCap));
-    painter.drawLine(a, b);
-}
-
-// A wide line with round ends: every pixel whose centre lies within half the pen width of
-// the segment is flipped once, so drawing the line again restores the layer exactly. The
-// pendulum is drawn this way twice a frame, so it goes row by row, testing only the pixels
-// near the segment.
-void Surface::XorWideLine(QPointF a, QPointF b, QRgb color) {
-    const double radius = drawWidth_ / 2.0;
-    const QRgb bits = color & 0x00FFFFFFu;
-    const double dx = b.x() - a.x();
-    const double dy = b.y() - a.y();
-    const double length2 = dx * dx + dy * dy;
-    const int top = std::max(0, static_cast<int>(std::ceil(std::min(a.y(), b.y()) - radius)));
-    const int bottom =
-        std::min(layer_.height() - 1, static_cast<int>(std::floor(std::max(a.y(), b.y()) + radius)));
-    uchar* pixels = layer_.bits();
-    const qsizetype stride = layer_.bytesPerLine();
-    for (int y = top; y <= bottom; ++y) {
-        double from = std::min(a.x(), b.x());
-        double to = std::max(a.x(), b.x());
-        if (dy != 0) {
-            const double t1 = std::clamp((y - radius - a.y()) / dy, 0.0, 1.0);
-            const double t2 = std::clamp((y + radius - a.y()) / dy, 0.0, 1.0);
-            from = std::min(a.x() + t1 * dx, a.x() + t2 * dx);
-            to = std::max(a.x() + t1 * dx, a.x() + t2 * dx);
-        }
-        const int left = std::max(0, static_cast<int>(std::ceil(from - radius)));
-        const int right = std::min(layer_.width() - 1, static_cast<int>(std::floor(to + radius)));
-        auto* row = reinterpret_cast<QRgb*>(pixels + y * stride);
-        for (int x = left; x <= right; ++x) {
-            const double t =
-                length2 > 0 ? std::clamp(((x - a.x()) * dx + (y - a.y()) * dy) / length2, 0.0, 1.0) : 0.0;
-            const double ox = a.x() + t * dx - x;
-            const double oy = a.y() + t * dy - y;
-            if (ox * ox + oy * oy <= radius * radius)
-                row[x] ^= bits;
+    FollowDensity();
+    const Drawing line{a, b, color, drawMode_, drawWidth_, false, {}, {}};
+    Draw(line);
+    // The same line drawn again in exclusive-or took the first one away, and lines in exclusive-or
+    // may be taken away in any order: the first one is forgotten if no other drawing lies between
+    // them but lines in exclusive-or.
+    if (line.mode == DrawMode::XorPen) {
+        for (auto earlier = drawn_.rbegin(); earlier != drawn_.rend(); ++earlier) {
+            if (earlier->isText || earlier->mode != DrawMode::XorPen)
+                break;
+            if (earlier->a == line.a && earlier->b == line.b && earlier->color == line.color &&
+                earlier->width == line.width) {
+                drawn_.erase(std::next(earlier).base());
+                return;
+            }
         }
     }
+    drawn_.push_back(line);
 }
 
 void Surface::Print(const QString& text) {
-    QPainter painter(&layer_);
-    painter.setFont(font_);
-    painter.setPen(foreColor_);
-    const QFontMetricsF metrics(font_);
-    painter.drawText(QPointF(CurrentX, CurrentY + metrics.ascent()), text);
+    FollowDensity();
+    const Drawing print{{CurrentX, CurrentY}, {}, foreColor_, drawMode_, drawWidth_, true, text, font_};
+    Draw(print);
+    drawn_.push_back(print);
     CurrentX = 0;
-    CurrentY += metrics.height();
+    CurrentY += QFontMetricsF(font_).height();
+}
+
+void Surface::Draw(const Drawing& drawing) {
+    if (drawing.isText) {
+        QPainter painter(&layer_);
+        painter.setFont(drawing.font);
+        painter.setPen(drawing.color);
+        const QFontMetricsF metrics(drawing.font);
+        painter.drawText(QPointF(drawing.a.x(), drawing.a.y() + metrics.ascent()), drawing.text);
+        return;
+    }
+    if (drawing.mode == DrawMode::XorPen && drawing.width > 1) {
+        DeviceLayer::XorLine(layer_, drawing.a, drawing.b, drawing.width, drawing.color.rgb());
+        return;
+    }
+    QPainter painter(&layer_);
+    if (drawing.mode == DrawMode::XorPen)
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(QPen(drawing.color, drawing.width, Qt::SolidLine, Qt::SquareCap));
+    painter.drawLine(drawing.a, drawing.b);
 }
 
 void Surface::Refresh() {
@@ -121,19 +138,26 @@ void Surface::Refresh(const QRegion& area) {
     update(area.translated(contentsRect().topLeft()));
 }
 
+QImage* Surface::hDC() {
+    FollowDensity();
+    return &layer_;
+}
+
 void Surface::paintEvent(QPaintEvent* event) {
+    FollowDensity();
     QFrame::paintEvent(event);
     QPainter painter(this);
-    // Only the boxes that changed, each on its own: the paint engine hands a large picture to
-    // several threads whatever the clip, which costs a running metronome more than drawing.
-    const QPoint origin = contentsRect().topLeft();
-    for (const QRect& box : event->region())
-        painter.drawImage(box.topLeft(), layer_, box.translated(-origin));
+    DeviceLayer::Draw(painter, contentsRect().topLeft(), layer_, event->region());
 }
 
 void Surface::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    QImage resized = Background(contentsRect().size());
+    if (!AtWindowDensity()) {
+        DrawAnew();
+        return;
+    }
+    // The layer keeps what was drawn on it.
+    QImage resized = Background();
     QPainter painter(&resized);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, layer_);

@@ -1,14 +1,23 @@
 #pragma once
 
+#include "StdPicture.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFrame>
 #include <QImage>
+#include <vector>
 
 // A picture area: a widget that shows a persistent drawing layer over its background
 // picture. Clearing the layer brings back the picture; lines can be drawn in exclusive-or
 // mode, so that drawing a line twice removes it again; text is printed at the current
 // position; rectangle copies go through the layer's handle (BitBlt.h).
+//
+// Every coordinate is in logical pixels; the layer itself holds device pixels, as many as the
+// window's screen has (DeviceLayer.h). When the window comes to a screen of another density the
+// layer is drawn anew at that density: the picture, then the lines and the text drawn since the
+// last clearing, in their order. What rectangle copies put into the layer is not kept; whoever
+// copies into a layer puts the copies there again.
 class Surface : public QFrame {
     Q_OBJECT
 
@@ -18,8 +27,8 @@ public:
     explicit Surface(QWidget* parent = nullptr);
 
     // The background picture, drawn at the top-left corner over the background colour.
-    void SetPicture(const QImage& picture);
-    const QImage& Picture() const { return picture_; }
+    void SetPicture(const StdPicture& picture);
+    const StdPicture& Picture() const { return picture_; }
     // Sizes the area to its picture (plus any border).
     void SizeToPicture();
 
@@ -43,8 +52,8 @@ public:
     // The same for a part of the layer only.
     void Refresh(const QRegion& area);
 
-    // The layer that rectangle copies read and write.
-    QImage* hDC() { return &layer_; }
+    // The layer that rectangle copies read and write, at the density of the window's screen.
+    QImage* hDC();
 
     // The pointer's position on the screen at the mouse event being handled.
     QPointF MouseGlobalPosition() const { return mouseGlobal_; }
@@ -68,11 +77,32 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QImage Background(QSize size) const;
-    void XorWideLine(QPointF a, QPointF b, QRgb color);
+    // A line from a to b, or a text printed at a, put on the layer since it was last cleared.
+    struct Drawing {
+        QPointF a;
+        QPointF b;
+        QColor color;
+        DrawMode mode = DrawMode::CopyPen;
+        int width = 1;
+        bool isText = false;
+        QString text;
+        QFont font;
+    };
 
-    QImage picture_;
+    // The picture over the background colour, at the density of the window's screen.
+    QImage Background() const;
+    // The same painted over a layer of that density and size.
+    void PaintBackground(QImage& layer) const;
+    bool AtWindowDensity() const;
+    // Draws the layer anew at the window's density: the background, then what was drawn since.
+    void DrawAnew();
+    // Draws the layer anew when the window's density is no longer the layer's.
+    void FollowDensity();
+    void Draw(const Drawing& drawing);
+
+    StdPicture picture_;
     QImage layer_;
+    std::vector<Drawing> drawn_;
     QPointF mouseGlobal_;
     QColor backColor_{Qt::black};
     QColor foreColor_{Qt::black};

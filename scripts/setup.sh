@@ -27,6 +27,8 @@ TEST_PACKAGES=(
   weston xwayland qt6-wayland
   dpkg-dev file lintian appstream desktop-file-utils
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+  # The typefaces of the artwork drawing tool (assets/README.md), built with the tests.
+  fonts-dancingscript fonts-urw-base35
 )
 
 # How packages are installed: no questions, no recommended extras, and never by removing an

@@ -1,33 +1,38 @@
 #include "BeatTilePicture.h"
 
+#include "DeviceLayer.h"
 #include "Fonts.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
-QImage BeatTilePicture::tile(int beat, bool on) {
-    QImage image(23, 30, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
+QImage BeatTilePicture::tile(int beat, bool on, qreal ratio) {
+    QImage image = DeviceLayer::Make(QSize(23, 30), ratio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
     {
         QPainter painter(&image);
-        const QRect inside(1, 1, 21, 28);
+        // The frame and the lamp in device pixels, so that the frame stays sharp at any ratio.
+        painter.save();
+        painter.scale(1.0 / ratio, 1.0 / ratio);
+        const int frame = std::max(1, static_cast<int>(std::floor(ratio)));
+        const QRect inside = image.rect().adjusted(frame, frame, -frame, -frame);
+        painter.fillRect(inside, Qt::black);
         if (on) {
-            QLinearGradient lamp(0.0, 1.0, 0.0, 29.0);
+            QLinearGradient lamp(0.0, ratio, 0.0, 29.0 * ratio);
             lamp.setColorAt(0.0, QColor(236, 48, 36));
             lamp.setColorAt(0.5, QColor(204, 16, 12));
             lamp.setColorAt(1.0, QColor(150, 4, 4));
             painter.fillRect(inside, lamp);
             // A soft glint across the top, as on a lit lens.
-            QLinearGradient glint(0.0, 1.0, 0.0, 12.0);
+            QLinearGradient glint(0.0, ratio, 0.0, 12.0 * ratio);
             glint.setColorAt(0.0, QColor(255, 255, 255, 50));
             glint.setColorAt(1.0, QColor(255, 255, 255, 0));
-            painter.fillRect(QRect(1, 1, 21, 11), glint);
+            painter.fillRect(QRect(inside.left(), inside.top(), inside.width(), qRound(11.0 * ratio)), glint);
         }
-        painter.setPen(Qt::white);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(0, 0, 22, 29));
+        painter.restore();
 
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath digit;

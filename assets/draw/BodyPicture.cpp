@@ -1,5 +1,6 @@
 #include "BodyPicture.h"
 
+#include "DeviceLayer.h"
 #include "Fonts.h"
 #include "LogoPicture.h"
 #include "Metal.h"
@@ -93,9 +94,22 @@ QTransform verticalGrain(double x) {
     return transform;
 }
 
+// The ratio of the picture the painter draws on.
+qreal ratioOf(const QPainter& painter) {
+    return painter.device()->devicePixelRatio();
+}
+
 void drawShadow(QPainter& painter, const QPainterPath& shape, double radius, int alpha, QPointF offset) {
-    painter.drawImage(QPointF(0, 0), Shading::softShadow(bodySize, shape.translated(offset), radius,
-                                                         QColor(0, 0, 0, alpha)));
+    painter.drawImage(QPointF(0, 0), Shading::softShadow(bodySize, ratioOf(painter), shape.translated(offset),
+                                                         radius, QColor(0, 0, 0, alpha)));
+}
+
+// A part cut from the finished body, at the body's ratio.
+QImage cut(const QImage& body, const QRect& area) {
+    const qreal ratio = body.devicePixelRatio();
+    QImage part = body.copy(DeviceLayer::Rect(area, ratio));
+    part.setDevicePixelRatio(ratio);
+    return part;
 }
 
 void drawBackground(QPainter& painter) {
@@ -161,7 +175,8 @@ void drawWindow(QPainter& painter) {
 void drawPanel(QPainter& painter) {
     // Pale maple whose grain repeats every 108 pixels, the distance between the two lamps.
     const int lampDistance = BodyPicture::rightLampArea.left() - BodyPicture::leftLampArea.left();
-    const QImage maple = WoodGrain::plank(bodySize, WoodGrain::maple(), 53, 7.0, 0.35, lampDistance);
+    const QImage maple =
+        WoodGrain::plank(bodySize, WoodGrain::maple(), 53, 7.0, 0.35, lampDistance, ratioOf(painter));
     const QPainterPath panel = panelPath();
     drawShadow(painter, panel, 2.0, 130, QPointF(-1.0, -1.0));
     Shading::fillTexture(painter, panel, maple);
@@ -284,7 +299,8 @@ void drawPivotPlate(QPainter& painter) {
     QPainterPath plate;
     plate.addRoundedRect(QRectF(axis - 37.0, 343.0, 74.0, 19.5), 9.5, 9.5);
     drawShadow(painter, plate, 2.5, 200, QPointF(1.0, 1.8));
-    const QImage walnut = WoodGrain::plank(QSize(120, 40), WoodGrain::walnut(), 61, 5.0);
+    const QImage walnut =
+        WoodGrain::plank(QSize(120, 40), WoodGrain::walnut(), 61, 5.0, 1.0, 0, ratioOf(painter));
     Shading::fillTexture(painter, plate, walnut, QTransform::fromTranslate(axis - 60.0, 336.0));
     Shading::roundBar(painter, plate, QPointF(0.0, 343.0), QPointF(0.0, 362.5), 0.8);
     Shading::bevel(painter, plate, 110, 110);
@@ -293,9 +309,9 @@ void drawPivotPlate(QPainter& painter) {
 
 } // namespace
 
-QImage BodyPicture::body() {
-    QImage canvas(bodySize, QImage::Format_ARGB32_Premultiplied);
-    const QImage cherry = WoodGrain::plank(QSize(560, 420), WoodGrain::cherry(), 19, 15.0);
+QImage BodyPicture::body(qreal ratio) {
+    QImage canvas = DeviceLayer::Make(bodySize, ratio, QImage::Format_ARGB32_Premultiplied);
+    const QImage cherry = WoodGrain::plank(QSize(560, 420), WoodGrain::cherry(), 19, 15.0, 1.0, 0, ratio);
     {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -317,9 +333,9 @@ QImage BodyPicture::body() {
 }
 
 QImage BodyPicture::pivotPlate(const QImage& body) {
-    return body.copy(pivotPlateArea);
+    return cut(body, pivotPlateArea);
 }
 
 QImage BodyPicture::lamp(const QImage& body, bool red) {
-    return body.copy(red ? rightLampArea : leftLampArea);
+    return cut(body, red ? rightLampArea : leftLampArea);
 }

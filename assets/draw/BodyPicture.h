@@ -15,14 +15,15 @@ public:
     static constexpr QRect leftLampArea{92, 375, 20, 20};
     static constexpr QRect rightLampArea{200, 375, 20, 20};
 
-    // The body, 308 x 506, with the pivot plate, the blue lamp on the left and the red lamp on
-    // the right drawn on it.
-    static QImage body();
+    // The body, 308 x 506 logical pixels, with the pivot plate, the blue lamp on the left and the
+    // red lamp on the right drawn on it, at ratio device pixels to a logical pixel.
+    static QImage body(qreal ratio);
 
-    // The pivot plate, 84 x 22, cut from the body.
+    // The pivot plate, 84 x 22, cut from the body at the body's ratio.
     static QImage pivotPlate(const QImage& body);
 
-    // A lamp, 20 x 20, cut from the body: the red one or the blue one. The panel's grain repeats
-    // exactly from one lamp's place to the other's, so either lamp fits either place.
+    // A lamp, 20 x 20, cut from the body at the body's ratio: the red one or the blue one. The
+    // panel's grain repeats exactly from one lamp's place to the other's, so either lamp fits
+    // either place.
     static QImage lamp(const QImage& body, bool red);
 };

@@ -1,5 +1,6 @@
 #include "FramePicture.h"
 
+#include "DeviceLayer.h"
 #include "Fonts.h"
 #include "Metal.h"
 #include "Shading.h"
@@ -38,9 +39,15 @@ QTransform alongGrain(QPointF from, QPointF to) {
     return transform;
 }
 
+// The ratio of the picture the painter draws on.
+qreal ratioOf(const QPainter& painter) {
+    return painter.device()->devicePixelRatio();
+}
+
 void drawShadow(QPainter& painter, const QPainterPath& shape, double radius, int alpha, QPointF offset) {
-    painter.drawImage(QPointF(0, 0), Shading::softShadow(frameSize, shape.translated(offset), radius,
-                                                         QColor(0, 0, 0, alpha)));
+    painter.drawImage(QPointF(0, 0),
+                      Shading::softShadow(frameSize, ratioOf(painter), shape.translated(offset), radius,
+                                          QColor(0, 0, 0, alpha)));
 }
 
 // One side of the fan; side = -1 for the left one, +1 for the right one. It rises from the
@@ -140,7 +147,7 @@ void drawMakerPlate(QPainter& painter) {
     const QRectF area(axis - 84.0, 380.0, 168.0, 64.0);
     const QPainterPath plate = roundedRect(area, 5.0);
     drawShadow(painter, plate, 3.0, 170, QPointF(1.2, 2.0));
-    Shading::fillTexture(painter, plate, Metal::brushed(frameSize, Metal::Kind::Brass, 77));
+    Shading::fillTexture(painter, plate, Metal::brushed(frameSize, Metal::Kind::Brass, 77, ratioOf(painter)));
     painter.save();
     painter.setPen(Qt::NoPen);
     QLinearGradient sheen(area.topLeft(), area.bottomRight());
@@ -243,7 +250,8 @@ void drawPivotPlate(QPainter& painter) {
     plate.closeSubpath();
 
     drawShadow(painter, plate, 2.5, 200, QPointF(1.0, 1.8));
-    const QImage maple = WoodGrain::plank(QSize(120, 40), WoodGrain::maple(), 31, 7.0);
+    const QImage maple =
+        WoodGrain::plank(QSize(120, 40), WoodGrain::maple(), 31, 7.0, 1.0, 0, ratioOf(painter));
     Shading::fillTexture(painter, plate, maple,
                          alongGrain(QPointF(axis - 60.0, 336.0), QPointF(axis + 60.0, 336.0)));
     Shading::roundBar(painter, plate, QPointF(0.0, 343.0), QPointF(0.0, 362.5), 0.7);
@@ -253,10 +261,9 @@ void drawPivotPlate(QPainter& painter) {
 
 } // namespace
 
-QImage FramePicture::frame() {
-    QImage canvas(frameSize, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::black);
-    const QImage wood = WoodGrain::plank(QSize(420, 420), WoodGrain::mahogany(), 7, 13.0);
+QImage FramePicture::frame(qreal ratio) {
+    QImage canvas = DeviceLayer::Make(frameSize, ratio, QImage::Format_ARGB32_Premultiplied);
+    const QImage wood = WoodGrain::plank(QSize(420, 420), WoodGrain::mahogany(), 7, 13.0, 1.0, 0, ratio);
     {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -273,5 +280,8 @@ QImage FramePicture::frame() {
 }
 
 QImage FramePicture::pivotPlate(const QImage& frame) {
-    return frame.copy(pivotPlateArea);
+    const qreal ratio = frame.devicePixelRatio();
+    QImage plate = frame.copy(DeviceLayer::Rect(pivotPlateArea, ratio));
+    plate.setDevicePixelRatio(ratio);
+    return plate;
 }

@@ -12,9 +12,10 @@ public:
     // its corners continue the frame exactly.
     static constexpr QRect pivotPlateArea{108, 342, 84, 22};
 
-    // The frame, 308 x 506, with the pivot plate already drawn on it.
-    static QImage frame();
+    // The frame, 308 x 506 logical pixels, with the pivot plate already drawn on it, at ratio
+    // device pixels to a logical pixel.
+    static QImage frame(qreal ratio);
 
-    // The pivot plate, 84 x 22, cut from the frame.
+    // The pivot plate, 84 x 22, cut from the frame at the frame's ratio.
     static QImage pivotPlate(const QImage& frame);
 };

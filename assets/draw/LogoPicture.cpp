@@ -1,5 +1,6 @@
 #include "LogoPicture.h"
 
+#include "DeviceLayer.h"
 #include "Fonts.h"
 
 #include <QFontMetricsF>
@@ -85,10 +86,9 @@ void LogoPicture::draw(QPainter& painter, const QRectF& area) {
     painter.restore();
 }
 
-QImage LogoPicture::logo() {
-    QImage image(static_cast<int>(logoWidth), static_cast<int>(logoHeight),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
+QImage LogoPicture::logo(qreal ratio) {
+    QImage image = DeviceLayer::Make(QSize(static_cast<int>(logoWidth), static_cast<int>(logoHeight)), ratio,
+                                     QImage::Format_ARGB32_Premultiplied);
     {
         QPainter painter(&image);
         draw(painter, QRectF(0.0, 0.0, logoWidth, logoHeight));

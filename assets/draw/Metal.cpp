@@ -1,5 +1,6 @@
 #include "Metal.h"
 
+#include "DeviceLayer.h"
 #include "Noise.h"
 
 #include <QPainter>
@@ -37,14 +38,14 @@ QLinearGradient Metal::polished(Kind kind, QPointF from, QPointF to) {
     return gradient;
 }
 
-QImage Metal::brushed(QSize size, Kind kind, std::uint32_t seed) {
+QImage Metal::brushed(QSize size, Kind kind, std::uint32_t seed, qreal ratio) {
     const Palette p = palette(kind);
     const Noise streaks(seed);
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
+    QImage image = DeviceLayer::Make(size, ratio);
+    for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const double s = streaks.fractal(x / 70.0, y / 0.8, 3) - 0.5;
+        for (int x = 0; x < image.width(); ++x) {
+            const double s = streaks.fractal(x / ratio / 70.0, y / ratio / 0.8, 3) - 0.5;
             const double t = std::clamp(0.5 + 0.9 * s, 0.0, 1.0);
             const auto channel = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
             line[x] = qRgb(channel(p.light.red(), p.mid.red()), channel(p.light.green(), p.mid.green()),

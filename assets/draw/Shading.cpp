@@ -1,5 +1,7 @@
 #include "Shading.h"
 
+#include "DeviceLayer.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
@@ -45,6 +47,7 @@ void boxLine(QRgb* first, int count, int step, int radius, std::vector<QRgb>& sc
 
 void Shading::fillTexture(QPainter& painter, const QPainterPath& shape, const QImage& texture,
                           const QTransform& transform) {
+    // The painter places a texture by its devicePixelRatio: in logical pixels.
     QBrush brush(texture);
     brush.setTransform(transform);
     painter.save();
@@ -97,8 +100,9 @@ void Shading::bevel(QPainter& painter, const QPainterPath& shape, int lightAlpha
     painter.restore();
 }
 
-QImage Shading::softShadow(QSize size, const QPainterPath& shape, double radius, const QColor& colour) {
-    QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
+QImage Shading::softShadow(QSize size, qreal ratio, const QPainterPath& shape, double radius,
+                           const QColor& colour) {
+    QImage shadow = DeviceLayer::Make(size, ratio, QImage::Format_ARGB32_Premultiplied);
     shadow.fill(Qt::transparent);
     {
         QPainter painter(&shadow);
@@ -107,7 +111,7 @@ QImage Shading::softShadow(QSize size, const QPainterPath& shape, double radius,
         painter.setBrush(colour);
         painter.drawPath(shape);
     }
-    blur(shadow, std::max(1, static_cast<int>(radius / 1.7)));
+    blur(shadow, std::max(1, static_cast<int>(radius * ratio / 1.7)));
     return shadow;
 }
 

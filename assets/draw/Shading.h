@@ -11,7 +11,8 @@ class QPainter;
 // Light and shadow for the artwork; the light falls from the upper left.
 class Shading {
 public:
-    // Fills a shape with a texture (wood, brushed metal) placed by the transform.
+    // Fills a shape with a texture (wood, brushed metal) placed by the transform, in logical
+    // pixels: a texture of a higher devicePixelRatio shows finer, not larger.
     static void fillTexture(QPainter& painter, const QPainterPath& shape, const QImage& texture,
                             const QTransform& transform = QTransform());
 
@@ -28,8 +29,10 @@ public:
     static void bevel(QPainter& painter, const QPainterPath& shape, int lightAlpha, int darkAlpha,
                       double width = 1.0);
 
-    // A blurred silhouette of the shape in the given colour, as large as the picture.
-    static QImage softShadow(QSize size, const QPainterPath& shape, double radius, const QColor& colour);
+    // A blurred silhouette of the shape in the given colour, as large as the picture (its logical
+    // size), with ratio device pixels to a logical pixel.
+    static QImage softShadow(QSize size, qreal ratio, const QPainterPath& shape, double radius,
+                             const QColor& colour);
 
     // Blurs every channel of a premultiplied picture with three passes of a box of the radius.
     static void blur(QImage& image, int radius);

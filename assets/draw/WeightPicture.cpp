@@ -1,5 +1,7 @@
 #include "WeightPicture.h"
 
+#include "DeviceLayer.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,8 +30,8 @@ QPainterPath arrowPath() {
 }
 
 // The weight on a transparent ground.
-QImage body() {
-    QImage image(pictureSize, QImage::Format_ARGB32_Premultiplied);
+QImage body(qreal ratio) {
+    QImage image = DeviceLayer::Make(pictureSize, ratio, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -76,43 +78,27 @@ QImage body() {
 
 } // namespace
 
-QImage WeightPicture::weight() {
-    // The swinging weight laid over the rod, so that the weight looks the same at rest and in swing.
-    const QImage sprite = swingSprite();
-    const QImage mask = swingMask();
-    QImage image(pictureSize, QImage::Format_RGB32);
-    for (int y = 0; y < pictureSize.height(); ++y) {
-        for (int x = 0; x < pictureSize.width(); ++x) {
-            const bool rod = x >= 14 && x <= 18;
-            const QRgb ground = rod ? qRgb(120, 120, 120) : qRgb(0, 0, 0);
-            image.setPixel(x, y, mask.pixel(x, y) == qRgb(0, 0, 0) ? sprite.pixel(x, y) : ground);
-        }
-    }
-    return image;
-}
-
-QImage WeightPicture::swingSprite() {
-    const QImage weightBody = body();
-    QImage image(pictureSize, QImage::Format_RGB32);
-    for (int y = 0; y < pictureSize.height(); ++y) {
-        for (int x = 0; x < pictureSize.width(); ++x) {
-            const QRgb p = weightBody.pixel(x, y);
+QImage WeightPicture::swingSprite(qreal ratio) {
+    QImage image = body(ratio);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
             // Premultiplied pixels over black keep their colour as it is.
-            image.setPixel(x, y,
-                           qAlpha(p) >= silhouetteAlpha ? qRgb(qRed(p), qGreen(p), qBlue(p)) : qRgb(0, 0, 0));
+            line[x] = qAlpha(p) >= silhouetteAlpha ? qRgb(qRed(p), qGreen(p), qBlue(p)) : qRgb(0, 0, 0);
         }
     }
-    return image;
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage WeightPicture::swingMask() {
-    const QImage weightBody = body();
-    QImage image(pictureSize, QImage::Format_RGB32);
-    for (int y = 0; y < pictureSize.height(); ++y) {
-        for (int x = 0; x < pictureSize.width(); ++x) {
-            const bool inside = qAlpha(weightBody.pixel(x, y)) >= silhouetteAlpha;
-            image.setPixel(x, y, inside ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+QImage WeightPicture::swingMask(qreal ratio) {
+    QImage image = body(ratio);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const bool inside = qAlpha(line[x]) >= silhouetteAlpha;
+            line[x] = inside ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
         }
     }
-    return image;
+    return image.convertToFormat(QImage::Format_RGB32);
 }

@@ -1,5 +1,6 @@
 #include "WoodGrain.h"
 
+#include "DeviceLayer.h"
 #include "Noise.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ WoodGrain::Tone WoodGrain::maple() {
 }
 
 QImage WoodGrain::plank(QSize size, const Tone& tone, std::uint32_t seed, double ringSpacing, double waviness,
-                        int periodX) {
+                        int periodX, qreal ratio) {
     const Noise warp(seed);
     const Noise bend(seed + 101);
     const Noise fibre(seed + 202);
@@ -64,10 +65,12 @@ QImage WoodGrain::plank(QSize size, const Tone& tone, std::uint32_t seed, double
     const double fibreCell = cellLength(40.0, periodX);
     const double poreCell = cellLength(6.0, periodX);
 
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
+    QImage image = DeviceLayer::Make(size, ratio);
+    for (int row = 0; row < image.height(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+        const double y = row / ratio;
+        for (int column = 0; column < image.width(); ++column) {
+            const double x = column / ratio;
             const double w = warp.fractal(x / warpCell, y / 36.0, 4, cellPeriod(warpCell, periodX)) - 0.5;
             const double b = bend.fractal(x / bendCell, y / 260.0, 2, cellPeriod(bendCell, periodX)) - 0.5;
             const double t = (y + waviness * (22.0 * w + 70.0 * b)) / ringSpacing;
@@ -80,8 +83,8 @@ QImage WoodGrain::plank(QSize size, const Tone& tone, std::uint32_t seed, double
             const double pore = p > 0.86 ? (p - 0.86) / 0.14 : 0.0;
             const double shade =
                 std::clamp(0.3 + 0.34 * late + 0.5 * streak + 0.3 * pore + 0.25 * b, 0.0, 1.0);
-            line[x] = shade < 0.5 ? blend(tone.light, tone.mid, shade * 2.0)
-                                  : blend(tone.mid, tone.dark, (shade - 0.5) * 2.0);
+            line[column] = shade < 0.5 ? blend(tone.light, tone.mid, shade * 2.0)
+                                       : blend(tone.mid, tone.dark, (shade - 0.5) * 2.0);
         }
     }
     return image;

@@ -1,5 +1,5 @@
-// drawartwork: renders every picture of both windows into a folder (assets/images in the source
-// tree). The output is the same on every run.
+// drawartwork: renders every picture of both windows, at each drawn ratio, and the program icons
+// into a folder (assets/images in the source tree). The output is the same on every run.
 
 #include "BeatTilePicture.h"
 #include "BodyPicture.h"
@@ -25,24 +25,35 @@ bool save(const QImage& image, const QDir& folder, const QString& name) {
     return false;
 }
 
+// The window pictures at one ratio.
+bool drawWindowPictures(const QDir& out, double ratio) {
+    const auto saveAt = [&](const QImage& image, const QString& name) {
+        return save(image, out, ImageNames::ratioName(name, ratio));
+    };
+    bool ok = true;
+    const QImage frame = FramePicture::frame(ratio);
+    ok &= saveAt(frame, ImageNames::frame);
+    ok &= saveAt(FramePicture::pivotPlate(frame), ImageNames::pivotPlate);
+    ok &= saveAt(WeightPicture::swingSprite(ratio), ImageNames::swingWeight);
+    ok &= saveAt(WeightPicture::swingMask(ratio), ImageNames::swingWeightMask);
+    ok &= saveAt(LogoPicture::logo(ratio), ImageNames::logo);
+    for (int beat = 1; beat <= 8; ++beat) {
+        ok &= saveAt(BeatTilePicture::tile(beat, true, ratio), ImageNames::beatTile(beat, true));
+        ok &= saveAt(BeatTilePicture::tile(beat, false, ratio), ImageNames::beatTile(beat, false));
+    }
+    const QImage body = BodyPicture::body(ratio);
+    ok &= saveAt(body, ImageNames::plainBody);
+    ok &= saveAt(BodyPicture::pivotPlate(body), ImageNames::plainPivotPlate);
+    ok &= saveAt(BodyPicture::lamp(body, false), ImageNames::blueLamp);
+    ok &= saveAt(BodyPicture::lamp(body, true), ImageNames::redLamp);
+    return ok;
+}
+
 bool drawAll(const QDir& out) {
     bool ok = true;
-    const QImage frame = FramePicture::frame();
-    ok &= save(frame, out, ImageNames::frame);
-    ok &= save(FramePicture::pivotPlate(frame), out, ImageNames::pivotPlate);
-    ok &= save(WeightPicture::weight(), out, ImageNames::weight);
-    ok &= save(WeightPicture::swingSprite(), out, ImageNames::swingWeight);
-    ok &= save(WeightPicture::swingMask(), out, ImageNames::swingWeightMask);
-    ok &= save(LogoPicture::logo(), out, ImageNames::logo);
-    for (int beat = 1; beat <= 8; ++beat) {
-        ok &= save(BeatTilePicture::tile(beat, true), out, ImageNames::beatTile(beat, true));
-        ok &= save(BeatTilePicture::tile(beat, false), out, ImageNames::beatTile(beat, false));
+    for (const double ratio : ImageNames::drawnRatios) {
+        ok &= drawWindowPictures(out, ratio);
     }
-    const QImage body = BodyPicture::body();
-    ok &= save(body, out, ImageNames::plainBody);
-    ok &= save(BodyPicture::pivotPlate(body), out, ImageNames::plainPivotPlate);
-    ok &= save(BodyPicture::lamp(body, false), out, ImageNames::blueLamp);
-    ok &= save(BodyPicture::lamp(body, true), out, ImageNames::redLamp);
     for (const int size : ImageNames::iconSizes) {
         ok &= save(IconPicture::extended(size), out, ImageNames::extendedIcon(size));
         ok &= save(IconPicture::plain(size), out, ImageNames::plainIcon(size));

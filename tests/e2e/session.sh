@@ -24,7 +24,8 @@
 # e2e-artifacts/<script> in the working folder, which is build/tests/e2e under ctest).
 # Everything the session starts is stopped when the script exits, however it exits; a watchdog
 # ends the script after E2E_TIMEOUT seconds (default 150) and cleans up even if the script is
-# killed outright. E2E_KEEP=1 keeps E2E_DIR.
+# killed outright. E2E_KEEP=1 keeps E2E_DIR. E2E_SCREEN sets the virtual screen's size and depth
+# (default 1024x768x24), for windows drawn at twice the density.
 
 E2E_SINK=e2e
 E2E_PIDS=()
@@ -116,7 +117,7 @@ e2e_start_watchdog() {
 }
 
 e2e_start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -br -noreset \
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp -br -noreset \
     3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &
   e2e_track $!
   e2e_wait_until 15 grep -q '[0-9]' "$E2E_DIR/display" || fail "Xvfb did not start (see $E2E_DIR/xvfb.log)"

@@ -1,19 +1,23 @@
 #include "WindowMock.h"
 
-#include <QPainter>
+#include "BitBlt.h"
+#include "DeviceLayer.h"
+
 #include <cmath>
 
-WindowMock::WindowMock(const QImage& background) : image_(308, 508, QImage::Format_RGB32) {
-    image_.fill(Qt::black);
-    QPainter painter(&image_);
-    painter.drawImage(0, 0, background);
+namespace {
+QSize logicalSize(const QImage& picture) {
+    return picture.deviceIndependentSize().toSize();
+}
+} // namespace
+
+WindowMock::WindowMock(const QImage& background)
+    : image_(DeviceLayer::Make(QSize(308, 508), background.devicePixelRatio())) {
+    cover(QPoint(0, 0), background);
 }
 
 void WindowMock::xorLine(double endX, double endY) {
-    QPainter painter(&image_);
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.setPen(QPen(QColor(120, 120, 120), 5.0));
-    painter.drawLine(QPointF(pivot), QPointF(endX, endY));
+    DeviceLayer::XorLine(image_, QPointF(pivot), QPointF(endX, endY), 5.0, qRgb(120, 120, 120));
 }
 
 void WindowMock::xorLineAt(double position) {
@@ -22,11 +26,8 @@ void WindowMock::xorLineAt(double position) {
 }
 
 void WindowMock::putWeight(QPoint topLeft, const QImage& sprite, const QImage& mask) {
-    QPainter painter(&image_);
-    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    painter.drawImage(topLeft, mask);
-    painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-    painter.drawImage(topLeft, sprite);
+    BitBlt(&image_, topLeft.x(), topLeft.y(), 32, 32, &mask, 0, 0, SRCAND);
+    BitBlt(&image_, topLeft.x(), topLeft.y(), 32, 32, &sprite, 0, 0, SRCPAINT);
 }
 
 QPoint WindowMock::weightPlace(double position, int sliderTop) {
@@ -39,6 +40,6 @@ QPoint WindowMock::weightPlace(double position, int sliderTop) {
 }
 
 void WindowMock::cover(QPoint topLeft, const QImage& picture) {
-    QPainter painter(&image_);
-    painter.drawImage(topLeft, picture);
+    const QSize size = logicalSize(picture);
+    BitBlt(&image_, topLeft.x(), topLeft.y(), size.width(), size.height(), &picture, 0, 0, SRCCOPY);
 }

@@ -3,15 +3,16 @@
 #include <QImage>
 #include <QPoint>
 
-// A picture area as the windows use it: a background picture, the pendulum line drawn in XOR,
-// and the swinging weight put on with its mask (AND) and sprite (OR).
+// A picture area as the windows use it, at the density of its background picture: the pendulum
+// line drawn in XOR, the swinging weight put on with its mask (AND) and sprite (OR), pictures
+// laid over it, all placed in logical pixels by the platform's own drawing (DeviceLayer, BitBlt).
 class WindowMock {
 public:
     static constexpr QPoint pivot{154, 350};
     static constexpr double pendulumLength = 330.0;
     static constexpr double maxAngle = 3.14159265358979 / 7.0;
 
-    // The background picture on a 308 x 508 black area.
+    // The background picture on a 308 x 508 black area, at the picture's devicePixelRatio.
     explicit WindowMock(const QImage& background);
 
     // The pendulum line from the pivot to (endX, endY), 5 pixels wide, XOR (120, 120, 120).

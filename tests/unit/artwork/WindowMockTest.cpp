@@ -1,6 +1,7 @@
 #include "WindowMock.h"
 
 #include "Artwork.h"
+#include "DeviceLayer.h"
 
 #include <QDir>
 #include <QPainter>
@@ -13,8 +14,8 @@
 namespace {
 
 const QRgb black = qRgb(0, 0, 0);
-const QRgb rodGrey = qRgb(120, 120, 120);
 const QPoint platePlace(108, 342);
+const qreal drawnRatios[] = {1.0, 1.5, 2.0};
 
 struct Background {
     std::string name;
@@ -22,9 +23,9 @@ struct Background {
     QImage plate;
 };
 
-std::vector<Background> backgrounds() {
-    return {{"extended", Artwork::MetronomeFrame(), Artwork::PivotPlate()},
-            {"plain", Artwork::PlainBody(), Artwork::PlainPivotPlate()}};
+std::vector<Background> backgrounds(qreal ratio) {
+    return {{"extended", Artwork::MetronomeFrame().At(ratio), Artwork::PivotPlate().At(ratio)},
+            {"plain", Artwork::PlainBody().At(ratio), Artwork::PlainPivotPlate().At(ratio)}};
 }
 
 QString dataDir() {
@@ -89,14 +90,16 @@ void drawPlainControls(QPainter& painter) {
 } // namespace
 
 TEST(WindowMock, WeightAndLineRestOnBlack) {
-    for (const Background& b : backgrounds()) {
-        // Every place the weight can rest (top 24 to 300) and the resting line are black.
-        for (int y = 17; y < 342; ++y) {
-            for (int x = 138; x < 170; ++x) {
-                const bool inLine = x >= 152 && x <= 156;
-                const bool inWeight = y >= 24 && y < 332;
-                if (inWeight || inLine) {
-                    ASSERT_EQ(black, b.picture.pixel(x, y)) << b.name << " at " << x << "," << y;
+    for (const qreal ratio : drawnRatios) {
+        for (const Background& b : backgrounds(ratio)) {
+            // Every place the weight can rest (top 24 to 300) and the resting line are black.
+            for (const QRect logical : {QRect(138, 24, 32, 308), QRect(152, 17, 5, 325)}) {
+                const QRect area = DeviceLayer::Rect(logical, ratio);
+                for (int y = area.top(); y <= area.bottom(); ++y) {
+                    for (int x = area.left(); x <= area.right(); ++x) {
+                        ASSERT_EQ(black, b.picture.pixel(x, y))
+                            << b.name << " at " << x << "," << y << " ratio " << ratio;
+                    }
                 }
             }
         }
@@ -104,46 +107,48 @@ TEST(WindowMock, WeightAndLineRestOnBlack) {
 }
 
 TEST(WindowMock, RestingWeightContinuesTheLine) {
-    for (const Background& b : backgrounds()) {
-        for (const int top : {24, 131, 200, 300}) {
-            SCOPED_TRACE(b.name + " top " + std::to_string(top));
-            WindowMock window(b.picture);
-            window.xorLine(WindowMock::pivot.x(), 20.0);
-            window.cover({138, top}, Artwork::Weight());
-            window.cover(platePlace, b.plate);
-            const QImage& image = window.image();
-            for (const int y : {top - 2, top - 1, top, top + 1, top + 30, top + 31, top + 32, top + 33}) {
-                if (y >= platePlace.y()) {
-                    continue;
+    for (const qreal ratio : drawnRatios) {
+        for (const Background& b : backgrounds(ratio)) {
+            for (const int top : {24, 131, 200, 300}) {
+                SCOPED_TRACE(b.name + " top " + std::to_string(top) + " ratio " + std::to_string(ratio));
+                WindowMock line(b.picture);
+                line.xorLine(WindowMock::pivot.x(), 20.0);
+                WindowMock covered = line;
+                covered.cover({138, top}, Artwork::Weight().At(ratio));
+                // Above and below the block the weight's picture shows the rod: exactly the line.
+                for (const QRect logical : {QRect(130, top, 48, 3), QRect(130, top + 29, 48, 3)}) {
+                    const QRect area = DeviceLayer::Rect(logical, ratio);
+                    EXPECT_EQ(covered.image().copy(area), line.image().copy(area));
                 }
-                for (int x = 150; x <= 158; ++x) {
-                    EXPECT_EQ(x >= 152 && x <= 156 ? rodGrey : black, image.pixel(x, y)) << x << "," << y;
-                }
+                const QRect middle = DeviceLayer::Rect(QRect(138, top + 16, 32, 1), ratio);
+                EXPECT_NE(covered.image().copy(middle), line.image().copy(middle)) << "the weight is there";
             }
         }
     }
 }
 
 TEST(WindowMock, SwingingWeightLeavesTheBackgroundAlone) {
-    const QImage sprite = Artwork::SwingWeight();
-    const QImage mask = Artwork::SwingWeightMask();
-    for (const Background& b : backgrounds()) {
-        for (const double position : {-1.0, -0.4, 0.0, 0.7, 1.0}) {
-            for (const int top : {24, 131, 300}) {
-                const QPoint place = WindowMock::weightPlace(position, top);
-                WindowMock before(b.picture);
-                WindowMock after(b.picture);
-                after.putWeight(place, sprite, mask);
-                for (int y = 0; y < 508; ++y) {
-                    for (int x = 0; x < 308; ++x) {
-                        const QPoint inWeight = QPoint(x, y) - place;
-                        const bool covered =
-                            QRect(0, 0, 32, 32).contains(inWeight) && mask.pixel(inWeight) == black;
-                        const QRgb expected = covered ? sprite.pixel(inWeight) : before.image().pixel(x, y);
-                        ASSERT_EQ(expected, after.image().pixel(x, y))
-                            << b.name << " position " << position << " top " << top << " at " << x << ","
-                            << y;
+    for (const qreal ratio : drawnRatios) {
+        const QImage sprite = Artwork::SwingWeight().At(ratio);
+        const QImage mask = Artwork::SwingWeightMask().At(ratio);
+        for (const Background& b : backgrounds(ratio)) {
+            for (const double position : {-1.0, -0.4, 0.0, 0.7, 1.0}) {
+                for (const int top : {24, 131, 300}) {
+                    SCOPED_TRACE(b.name + " position " + std::to_string(position) + " top " +
+                                 std::to_string(top) + " ratio " + std::to_string(ratio));
+                    const QPoint place = WindowMock::weightPlace(position, top);
+                    const WindowMock before(b.picture);
+                    WindowMock after(b.picture);
+                    after.putWeight(place, sprite, mask);
+                    QImage expected = before.image().copy();
+                    const QRect square = DeviceLayer::Rect(QRect(place, QSize(32, 32)), ratio);
+                    for (int y = 0; y < mask.height(); ++y) {
+                        for (int x = 0; x < mask.width(); ++x) {
+                            if (mask.pixel(x, y) == black)
+                                expected.setPixel(square.topLeft() + QPoint(x, y), sprite.pixel(x, y));
+                        }
                     }
+                    EXPECT_EQ(after.image(), expected);
                 }
             }
         }
@@ -151,111 +156,132 @@ TEST(WindowMock, SwingingWeightLeavesTheBackgroundAlone) {
 }
 
 TEST(WindowMock, LineAndWeightSwingOnBlackAtEveryWeightHeight) {
-    const QImage mask = Artwork::SwingWeightMask();
-    for (const Background& b : backgrounds()) {
-        // Where the line and the weight's visible part can be, over the whole swing and every
-        // top the weight can be set to; the pivot plate covers the bottom.
-        QImage reach(308, 508, QImage::Format_RGB32);
-        reach.fill(Qt::black);
+    const QRgb mark = qRgb(255, 255, 255);
+    for (const qreal ratio : drawnRatios) {
+        const QImage mask = Artwork::SwingWeightMask().At(ratio);
+        // Where the line and the weight's visible part can be, over the whole swing and every top
+        // the weight can be set to; the pivot plate covers the bottom.
+        QImage reach = DeviceLayer::Make({308, 508}, ratio);
         for (int step = -40; step <= 40; ++step) {
             const double position = step / 40.0;
-            WindowMock line(reach);
+            WindowMock line(DeviceLayer::Make({308, 508}, ratio));
             line.xorLineAt(position);
-            QPainter painter(&reach);
-            painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-            painter.drawImage(0, 0, line.image());
+            for (int y = 0; y < reach.height(); ++y) {
+                for (int x = 0; x < reach.width(); ++x) {
+                    if (line.image().pixel(x, y) != black)
+                        reach.setPixel(x, y, mark);
+                }
+            }
             for (int top = 24; top <= 300; top += 4) {
-                const QPoint place = WindowMock::weightPlace(position, top);
-                for (int y = 0; y < 32; ++y) {
-                    for (int x = 0; x < 32; ++x) {
-                        if (mask.pixel(x, y) == black && reach.rect().contains(place + QPoint(x, y)))
-                            reach.setPixel(place + QPoint(x, y), qRgb(255, 255, 255));
+                const QRect square =
+                    DeviceLayer::Rect(QRect(WindowMock::weightPlace(position, top), QSize(32, 32)), ratio);
+                for (int y = 0; y < mask.height(); ++y) {
+                    for (int x = 0; x < mask.width(); ++x) {
+                        const QPoint at = square.topLeft() + QPoint(x, y);
+                        if (mask.pixel(x, y) == black && reach.rect().contains(at))
+                            reach.setPixel(at, mark);
                     }
                 }
             }
         }
-        int touched = 0;
-        for (int y = 0; y < platePlace.y(); ++y) {
-            for (int x = 0; x < 308; ++x) {
-                if (reach.pixel(x, y) != black && b.picture.pixel(x, y) != black && ++touched <= 5)
-                    ADD_FAILURE() << b.name << ": the swing reaches " << x << "," << y << " off the black";
+        const int plateTop = DeviceLayer::Rect(QRect(platePlace, QSize(84, 22)), ratio).top();
+        for (const Background& b : backgrounds(ratio)) {
+            int touched = 0;
+            for (int y = 0; y < plateTop; ++y) {
+                for (int x = 0; x < reach.width(); ++x) {
+                    if (reach.pixel(x, y) == mark && b.picture.pixel(x, y) != black && ++touched <= 5)
+                        ADD_FAILURE() << b.name << " ratio " << ratio << ": the swing reaches " << x << ","
+                                      << y << " off the black";
+                }
             }
+            EXPECT_EQ(touched, 0) << b.name << " ratio " << ratio << ": pixels of the swing off the black";
         }
-        EXPECT_EQ(touched, 0) << b.name << ": pixels of the swing off the black";
     }
 }
 
 TEST(WindowMock, EitherLampFitsEitherPlace) {
     const QRect left(92, 375, 20, 20);
     const QRect right(200, 375, 20, 20);
-    const QImage body = Artwork::PlainBody();
-    EXPECT_EQ(body.copy(left), Artwork::Lamp(false));
-    EXPECT_EQ(body.copy(right), Artwork::Lamp(true));
+    for (const qreal ratio : drawnRatios) {
+        SCOPED_TRACE(ratio);
+        const QImage body = Artwork::PlainBody().At(ratio);
+        const QRect leftArea = DeviceLayer::Rect(left, ratio);
+        const QRect rightArea = DeviceLayer::Rect(right, ratio);
+        EXPECT_EQ(body.copy(leftArea), Artwork::Lamp(false).At(ratio));
+        EXPECT_EQ(body.copy(rightArea), Artwork::Lamp(true).At(ratio));
 
-    WindowMock swapped(body);
-    swapped.cover(left.topLeft(), Artwork::Lamp(true));
-    swapped.cover(right.topLeft(), Artwork::Lamp(false));
-    // The swapped lamps join the panel as smoothly as the lamps drawn in place.
-    EXPECT_LE(seam(swapped.image(), left), seam(body, left) + 1.0);
-    EXPECT_LE(seam(swapped.image(), right), seam(body, right) + 1.0);
+        WindowMock swapped(body);
+        swapped.cover(left.topLeft(), Artwork::Lamp(true).At(ratio));
+        swapped.cover(right.topLeft(), Artwork::Lamp(false).At(ratio));
+        // The swapped lamps join the panel as smoothly as the lamps drawn in place.
+        const WindowMock inPlace(body);
+        EXPECT_LE(seam(swapped.image(), leftArea), seam(inPlace.image(), leftArea) + 1.0);
+        EXPECT_LE(seam(swapped.image(), rightArea), seam(inPlace.image(), rightArea) + 1.0);
+    }
 }
 
-// Writes pictures to look at: the two windows at rest and in swing, and every picture enlarged.
+// Writes pictures to look at: the two windows at rest and in swing at 1x and 2x, and every picture
+// enlarged.
 TEST(WindowMock, WritesMocksAndContactSheet) {
-    const QImage sprite = Artwork::SwingWeight();
-    const QImage mask = Artwork::SwingWeightMask();
-    for (const Background& b : backgrounds()) {
-        const bool plain = b.name == "plain";
-        QImage sheet(4 * 318, 508, QImage::Format_RGB32);
-        sheet.fill(QColor(64, 64, 64));
-        QPainter painter(&sheet);
-        const struct {
-            double position;
-            int top;
-        } frames[] = {{0.0, 131}, {-1.0, 131}, {0.55, 24}, {1.0, 280}};
-        for (int i = 0; i < 4; ++i) {
-            WindowMock window(b.picture);
-            if (i == 0) {
-                window.xorLine(WindowMock::pivot.x(), 20.0);
-                window.cover({138, frames[i].top}, Artwork::Weight());
-            } else {
-                window.xorLineAt(frames[i].position);
-                window.putWeight(WindowMock::weightPlace(frames[i].position, frames[i].top), sprite, mask);
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QImage sprite = Artwork::SwingWeight().At(ratio);
+        const QImage mask = Artwork::SwingWeightMask().At(ratio);
+        for (const Background& b : backgrounds(ratio)) {
+            const bool plain = b.name == "plain";
+            QImage sheet = DeviceLayer::Make({4 * 318, 508}, ratio);
+            sheet.fill(QColor(64, 64, 64));
+            QPainter painter(&sheet);
+            const struct {
+                double position;
+                int top;
+            } frames[] = {{0.0, 131}, {-1.0, 131}, {0.55, 24}, {1.0, 280}};
+            for (int i = 0; i < 4; ++i) {
+                WindowMock window(b.picture);
+                if (i == 0) {
+                    window.xorLine(WindowMock::pivot.x(), 20.0);
+                    window.cover({138, frames[i].top}, Artwork::Weight().At(ratio));
+                } else {
+                    window.xorLineAt(frames[i].position);
+                    window.putWeight(WindowMock::weightPlace(frames[i].position, frames[i].top), sprite,
+                                     mask);
+                }
+                window.cover(platePlace, b.plate);
+                if (plain) {
+                    window.cover({92, 375}, Artwork::Lamp(i % 2 == 1).At(ratio));
+                    window.cover({200, 375}, Artwork::Lamp(i % 2 == 0).At(ratio));
+                }
+                painter.drawImage(i * 318, 0, window.image());
+                if (plain) {
+                    painter.save();
+                    painter.translate(i * 318, 0);
+                    drawPlainControls(painter);
+                    painter.restore();
+                }
             }
-            window.cover(platePlace, b.plate);
-            if (plain) {
-                window.cover({92, 375}, Artwork::Lamp(i % 2 == 1));
-                window.cover({200, 375}, Artwork::Lamp(i % 2 == 0));
-            }
-            painter.drawImage(i * 318, 0, window.image());
-            if (plain) {
-                painter.save();
-                painter.translate(i * 318, 0);
-                drawPlainControls(painter);
-                painter.restore();
-            }
+            painter.end();
+            const QString name =
+                QStringLiteral("mock-%1%2.png")
+                    .arg(QString::fromStdString(b.name), ratio == 1.0 ? QString() : QStringLiteral("@2x"));
+            EXPECT_TRUE(sheet.save(QDir(dataDir()).filePath(name)));
         }
-        painter.end();
-        EXPECT_TRUE(sheet.save(
-            QDir(dataDir()).filePath(QStringLiteral("mock-%1.png").arg(QString::fromStdString(b.name)))));
     }
 
     QImage contact(1000, 1200, QImage::Format_RGB32);
     contact.fill(QColor(64, 64, 64));
     QPainter painter(&contact);
-    painter.drawImage(QRect(0, 0, 308, 506), Artwork::MetronomeFrame());
-    painter.drawImage(QRect(318, 0, 308, 506), Artwork::PlainBody());
-    painter.drawImage(QRect(636, 0, 128, 128), Artwork::Weight());
-    painter.drawImage(QRect(772, 0, 128, 128), Artwork::SwingWeight());
-    painter.drawImage(QRect(636, 136, 128, 128), Artwork::SwingWeightMask());
-    painter.drawImage(QRect(772, 136, 80, 80), Artwork::Lamp(false));
-    painter.drawImage(QRect(860, 136, 80, 80), Artwork::Lamp(true));
-    painter.drawImage(QRect(636, 272, 336, 88), Artwork::PivotPlate());
-    painter.drawImage(QRect(636, 368, 336, 88), Artwork::PlainPivotPlate());
-    painter.drawImage(QRect(0, 516, 480, 120), Artwork::Logo());
+    painter.drawImage(QRect(0, 0, 308, 506), Artwork::MetronomeFrame().At(1.0));
+    painter.drawImage(QRect(318, 0, 308, 506), Artwork::PlainBody().At(1.0));
+    painter.drawImage(QRect(636, 0, 128, 128), Artwork::Weight().At(2.0));
+    painter.drawImage(QRect(772, 0, 128, 128), Artwork::SwingWeight().At(2.0));
+    painter.drawImage(QRect(636, 136, 128, 128), Artwork::SwingWeightMask().At(2.0));
+    painter.drawImage(QRect(772, 136, 80, 80), Artwork::Lamp(false).At(2.0));
+    painter.drawImage(QRect(860, 136, 80, 80), Artwork::Lamp(true).At(2.0));
+    painter.drawImage(QRect(636, 272, 336, 88), Artwork::PivotPlate().At(2.0));
+    painter.drawImage(QRect(636, 368, 336, 88), Artwork::PlainPivotPlate().At(2.0));
+    painter.drawImage(QRect(0, 516, 480, 120), Artwork::Logo().At(2.0));
     for (int n = 1; n <= 8; ++n) {
-        painter.drawImage(QRect(490 + (n - 1) * 62, 516, 46, 60), Artwork::BeatTile(n, true));
-        painter.drawImage(QRect(490 + (n - 1) * 62, 584, 46, 60), Artwork::BeatTile(n, false));
+        painter.drawImage(QRect(490 + (n - 1) * 62, 516, 46, 60), Artwork::BeatTile(n, true).At(2.0));
+        painter.drawImage(QRect(490 + (n - 1) * 62, 584, 46, 60), Artwork::BeatTile(n, false).At(2.0));
     }
     int x = 0;
     for (const int size : {256, 128, 64, 48, 32, 16}) {

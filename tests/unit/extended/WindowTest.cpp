@@ -81,7 +81,7 @@ TEST_F(SontevaFixture, StateAfterFirstRun) {
 
 TEST_F(SontevaFixture, PendulumAtRestStandsUprightWithTheWeightOverIt) {
     const QImage picture = *form->PicMet->hDC();
-    const QImage frame = Artwork::MetronomeFrame();
+    const QImage frame = Artwork::MetronomeFrame().At(1.0);
     // The line is drawn in exclusive-or over the frame from the pivot up to y 20.
     for (int y : {25, 100, 300}) {
         const QRgb expected = frame.pixel(154, y) ^ qRgb(120, 120, 120);

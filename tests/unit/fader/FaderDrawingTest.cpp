@@ -1,5 +1,11 @@
+#include "DenseScreens.h"
+#include "DeviceLayer.h"
 #include "FaderFixture.h"
+#include "FaderKnobs.h"
 
+#include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -14,6 +20,90 @@ bool IsGrey(QRgb pixel, int level) {
 } // namespace
 
 using FaderDrawing = FaderFixture;
+
+TEST(FaderKnobPictures, DrawnAtEveryRatioWithOutlineAndRimsInDevicePixels) {
+    const struct {
+        const char* name;
+        std::function<QImage(qreal)> draw;
+        QSize size;
+    } knobs[] = {{"large horizontal", FaderKnobs::LargeHorizontal, {30, 20}},
+                 {"large vertical", FaderKnobs::LargeVertical, {20, 30}},
+                 {"small vertical", FaderKnobs::SmallVertical, {20, 9}},
+                 {"small horizontal", FaderKnobs::SmallHorizontal, {9, 20}}};
+    for (const auto& knob : knobs) {
+        const QImage single = knob.draw(1.0);
+        for (const qreal ratio : {1.0, 1.5, 2.0}) {
+            SCOPED_TRACE(std::string(knob.name) + " at " + std::to_string(ratio));
+            const QImage picture = knob.draw(ratio);
+            ASSERT_EQ(picture.size(), DeviceLayer::Size(knob.size, ratio));
+            EXPECT_EQ(picture.devicePixelRatio(), ratio);
+            // The black outline, as many device pixels thick as the ratio holds.
+            const int t = static_cast<int>(std::floor(ratio));
+            for (int i = 0; i < t; ++i) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    EXPECT_EQ(picture.pixel(x, i), kBlack) << x;
+                    EXPECT_EQ(picture.pixel(x, picture.height() - 1 - i), kBlack) << x;
+                }
+                for (int y = 0; y < picture.height(); ++y) {
+                    EXPECT_EQ(picture.pixel(i, y), kBlack) << y;
+                    EXPECT_EQ(picture.pixel(picture.width() - 1 - i, y), kBlack) << y;
+                }
+            }
+            if (ratio == 2.0) {
+                // Not the 1x cap with each pixel made a block: the rims of light and shade are
+                // single device pixels.
+                const QImage enlarged =
+                    single.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                EXPECT_NE(picture, enlarged);
+            }
+        }
+    }
+    // The large cap's rim at 2x: one device pixel of white, then the light grey face.
+    const QImage cap = FaderKnobs::LargeHorizontal(2.0);
+    EXPECT_EQ(cap.pixel(10, 2), kWhite);
+    EXPECT_EQ(cap.pixel(10, 3), Rgb(204, 204, 204));
+    EXPECT_EQ(cap.pixel(2, 10), kWhite);
+    EXPECT_EQ(cap.pixel(3, 10), Rgb(204, 204, 204));
+    const QImage upright = FaderKnobs::LargeVertical(2.0);
+    ASSERT_EQ(upright.size(), cap.size().transposed());
+    for (int y = 0; y < cap.height(); ++y)
+        for (int x = 0; x < cap.width(); ++x)
+            EXPECT_EQ(upright.pixel(y, x), cap.pixel(x, y)) << x << "," << y;
+}
+
+TEST_F(FaderDrawing, OnADenseScreenEverythingLiesAtItsLogicalPlace) {
+    const struct {
+        qreal ratio;
+        QPoint knob;
+    } cases[] = {{1.5, {138, 2}}, {2.0, {184, 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        Fader* fader = Place(Fader1Settings(), QSize(222, 22));
+        ASSERT_TRUE(MoveToScreen(&host_, c.ratio));
+        fader->grab();
+        const QImage& image = fader->Image();
+        EXPECT_EQ(image.size(), QSize(222, 22) * c.ratio);
+        EXPECT_EQ(image.devicePixelRatio(), c.ratio);
+        // The knob at 120 covers the logical columns 92 to 121.
+        const QImage& knob = fader->DSH();
+        EXPECT_EQ(knob.size(), QSize(30, 20) * c.ratio);
+        EXPECT_EQ(image.copy(QRect(c.knob, knob.size())), knob);
+        // The groove left of it: dark grey over the logical rows 10 and 11, white over row 12,
+        // each logical row from its rounded top edge to the next one's.
+        const auto edge = [&c](int row) { return qRound(row * c.ratio); };
+        const int x = static_cast<int>(50 * c.ratio);
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb expected = y >= edge(10) && y < edge(12)   ? kDarkGrey
+                                  : y >= edge(12) && y < edge(13) ? kWhite
+                                                                  : kBlack;
+            EXPECT_EQ(image.pixel(x, y), expected) << y;
+        }
+        ASSERT_TRUE(MoveToScreen(&host_, 1.0));
+        fader->grab();
+        EXPECT_EQ(fader->Image().size(), QSize(222, 22));
+        EXPECT_TRUE(ShowsAt(*fader, fader->DSH(), 92, 1));
+    }
+}
 
 TEST(FaderKnobPictures, LargeCapsHaveTheirOutlineSlitAndGreyFaces) {
     const Fader fader;

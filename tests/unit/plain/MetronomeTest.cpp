@@ -39,7 +39,7 @@ TEST_F(PlainMetronome, StateAfterStartUp) {
 }
 
 TEST_F(PlainMetronome, BeatsSwapTheLampsAndShowTheMeasuredTempo) {
-    std::vector<std::pair<QImage, QImage>> lamps;
+    std::vector<std::pair<StdPicture, StdPicture>> lamps;
     QImage displayBeforeFirstBeat;
     clock.OnWake = [&](double now) {
         if (displayBeforeFirstBeat.isNull() && now > 1200)
