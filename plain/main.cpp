@@ -10,6 +10,7 @@
 int main(int argc, char** argv) {
     // The window opens kept above the others, as its stay-on-top box is ticked at start.
     App::ChooseWindowSystem(true);
+    App::ChooseDrawingTransport();
     // The toolkit reads options of its own from the command line (-reverse, -stylesheet ...);
     // the program takes none, so the toolkit sees only the program's name.
     int toolkitArgc = std::min(argc, 1);

@@ -117,6 +117,11 @@ QString App::InstanceFolder(QString& problem) {
     return IsPrivateFolder(cache, problem) ? cache : QString();
 }
 
+void App::ChooseDrawingTransport() {
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 void App::ChooseWindowSystem(bool staysOnTop) {
     if (!staysOnTop || qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         return;

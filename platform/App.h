@@ -28,4 +28,10 @@ QString InstanceFolder(QString& problem);
 // the others and placed by the program; without that server it stays on Wayland. A platform that
 // the user chose (QT_QPA_PLATFORM) is left alone.
 void ChooseWindowSystem(bool staysOnTop);
+// Before the toolkit starts: on an X11 server the pictures go over the connection rather than
+// through shared memory, unless the user chose (QT_XCB_NO_MITSHM). A running metronome hands
+// the server a few small boxes a frame; through shared memory each frame first waits for the
+// server to finish reading the last one, and the server answers each with an event: two
+// wake-ups a frame that cost more than copying the boxes.
+void ChooseDrawingTransport();
 } // namespace App

@@ -159,6 +159,14 @@ TEST(App, AWaylandSessionPrefersXWaylandForAWindowThatStaysOnTop) {
     }
 }
 
+TEST(App, PicturesGoOverTheConnectionUnlessTheUserChose) {
+    for (const std::optional<QString>& chosen : {std::optional<QString>(), std::optional<QString>("0")}) {
+        Environment environment({{"QT_XCB_NO_MITSHM", chosen}});
+        App::ChooseDrawingTransport();
+        EXPECT_EQ(qEnvironmentVariable("QT_XCB_NO_MITSHM"), chosen.value_or("1"));
+    }
+}
+
 // The guard taken at start goes as the event loop ends, and with it the lock file and the
 // socket, so that nothing is left once the program returns.
 TEST(App, TheInstanceLockIsRemovedAsTheEventLoopEnds) {
