@@ -26,7 +26,9 @@ constexpr int WeightSize = 32;
 // many milliseconds once a second while running.
 const int StallMilliseconds = qEnvironmentVariableIntValue("METRONOME_STALL_MS");
 // Boxes the pendulum line is repainted in.
-constexpr int LinePieces = 12;
+constexpr int LineBands = 8;
+// Pixels beyond the line's middle that its width and rounding can reach.
+constexpr double LineReach = 4;
 
 // Whole pixels for rectangle copies and widget positions: nearest, halves to even.
 int N32(double x) {
@@ -335,14 +337,13 @@ void MetronomeForm::RunBeat() {
     beatSettingsChanged_ = false;
 
     PicSlider->hide();
-    QRegion changed;
     swingWeight_ = QRect(N32(SliderLeft), N32(SliderTop), WeightSize, WeightSize);
-    DrawSwingLine(changed);
+    DrawSwingLine();
     BitBlt(PicSwingBack->hDC(), 0, 0, WeightSize, WeightSize, PicMet->hDC(), swingWeight_.x(),
            swingWeight_.y(), SRCCOPY);
     PicSwingBack->Refresh();
-    DrawSwingLine(changed);
-    DrawSwingWeight(changed);
+    DrawSwingLine();
+    DrawSwingWeight();
     PicMet->Refresh();
 
     nextStall_ = clock.Now() + 1000;
@@ -354,24 +355,41 @@ void MetronomeForm::EndRun() {
     beats_.Stop();
 }
 
-void MetronomeForm::DrawSwingLine(QRegion& changed) {
+void MetronomeForm::DrawSwingLine() {
     PicMet->Line(Point(PivotX, PivotY), Point(PendEndX, PendEndY), LineColor);
-    // The line as a stack of narrow boxes rather than one wide one, so that a slanting line
-    // costs little to show.
-    for (int piece = 0; piece < LinePieces; ++piece) {
-        const double from = static_cast<double>(piece) / LinePieces;
-        const double to = static_cast<double>(piece + 1) / LinePieces;
-        const QPointF a(PivotX + (PendEndX - PivotX) * from, PivotY + (PendEndY - PivotY) * from);
-        const QPointF b(PivotX + (PendEndX - PivotX) * to, PivotY + (PendEndY - PivotY) * to);
-        changed |= QRectF(a, b).normalized().toAlignedRect().adjusted(-4, -4, 4, 4);
-    }
 }
 
-void MetronomeForm::DrawSwingWeight(QRegion& changed) {
+void MetronomeForm::DrawSwingWeight() {
     const QRect& w = swingWeight_;
     BitBlt(PicMet->hDC(), w.x(), w.y(), WeightSize, WeightSize, PicSwingMask->hDC(), 0, 0, SRCAND);
     BitBlt(PicMet->hDC(), w.x(), w.y(), WeightSize, WeightSize, PicSwingSlider->hDC(), 0, 0, SRCPAINT);
-    changed |= w;
+}
+
+QRegion MetronomeForm::LineBand(QPointF pivot, QPointF from, QPointF to) {
+    // Stacked boxes that do not overlap, each as wide as both lines within its rows: few boxes
+    // to hand to the screen, and little beside the lines in them.
+    const double top = std::min(from.y(), to.y()) - LineReach;
+    const double bottom = pivot.y() + LineReach;
+    // Where a line from the pivot to `end` is at height y, held within the line.
+    auto xAt = [&](QPointF end, double y) {
+        const double rise = pivot.y() - end.y();
+        const double along = rise > 0 ? std::clamp((pivot.y() - y) / rise, 0.0, 1.0) : 1.0;
+        return pivot.x() + (end.x() - pivot.x()) * along;
+    };
+    QRegion band;
+    for (int i = 0; i < LineBands; ++i) {
+        const double y0 = top + (bottom - top) * i / LineBands;
+        const double y1 = top + (bottom - top) * (i + 1) / LineBands;
+        const double xs[] = {xAt(from, y0), xAt(from, y1), xAt(to, y0), xAt(to, y1)};
+        const auto [left, right] = std::minmax_element(std::begin(xs), std::end(xs));
+        const int rowTop = static_cast<int>(std::floor(y0));
+        const int rowBottom = static_cast<int>(std::floor(y1));
+        if (i == LineBands - 1 || rowBottom > rowTop)
+            band += QRect(QPoint(static_cast<int>(std::floor(*left - LineReach)), rowTop),
+                          QPoint(static_cast<int>(std::ceil(*right + LineReach)),
+                                 i == LineBands - 1 ? static_cast<int>(std::ceil(y1)) : rowBottom - 1));
+    }
+    return band;
 }
 
 void MetronomeForm::Frame(double now, bool seen) {
@@ -400,14 +418,14 @@ void MetronomeForm::Frame(double now, bool seen) {
     const double swing = beats_.Swing(now);
     SwingPhase = std::fmod(Pi * swing / SwingFactor, 2 * Pi);
     const double position = std::sin(Pi * swing);
-    QRegion changed;
     QImage* picture = PicMet->hDC();
-    DrawSwingLine(changed);
+    DrawSwingLine();
+    const QPointF lineWas = Point(PendEndX, PendEndY);
     PendEndX = position * PendAmplitude + PivotX;
     PendEndY = PivotY - std::sqrt(PendLength * PendLength - (PendEndX - PivotX) * (PendEndX - PivotX));
     QRect& w = swingWeight_;
     BitBlt(picture, w.x(), w.y(), WeightSize, WeightSize, PicSwingBack->hDC(), 0, 0, SRCCOPY);
-    changed |= w;
+    QRegion changed = LineBand(Point(PivotX, PivotY), lineWas, Point(PendEndX, PendEndY)) | w;
     const double centreX = position * WeightAmplitude + PivotX;
     SliderLeft = centreX - PicSlider->width() / 2.0;
     const double centreY =
@@ -416,9 +434,9 @@ void MetronomeForm::Frame(double now, bool seen) {
     // Where the weight is drawn: a tempo change while running moves SliderTop, not this.
     w.moveTo(N32(SliderLeft), N32(SliderTop));
     BitBlt(PicSwingBack->hDC(), 0, 0, WeightSize, WeightSize, picture, w.x(), w.y(), SRCCOPY);
-    DrawSwingLine(changed);
-    DrawSwingWeight(changed);
-    PicMet->Refresh(changed);
+    DrawSwingLine();
+    DrawSwingWeight();
+    PicMet->Refresh(changed | w);
 
     if (StallMilliseconds > 0 && now >= nextStall_) {
         QThread::msleep(static_cast<unsigned long>(StallMilliseconds));

@@ -99,6 +99,10 @@ public:
     // within the weight's scale, never against the step's direction.
     static int SteppedTempo(int tempo, int step);
 
+    // What the pendulum line covers on its way from `from` to `to` (its free end) about
+    // `pivot`: the boxes a frame hands to the screen.
+    static QRegion LineBand(QPointF pivot, QPointF from, QPointF to);
+
     // What a screen reader finds in `view` (the window, or a picture holding controls), in
     // reading order; empty for any other control.
     QList<QWidget*> ReadingOrder(const QWidget* view) const;
@@ -182,9 +186,9 @@ private:
     void Frame(double now, bool seen);
     // The run ends: no more frames, and the beats not yet rendered are taken back.
     void EndRun();
-    // The pendulum line in exclusive-or mode, and the swinging weight, added to `changed`.
-    void DrawSwingLine(QRegion& changed);
-    void DrawSwingWeight(QRegion& changed);
+    // The pendulum line in exclusive-or mode, and the swinging weight.
+    void DrawSwingLine();
+    void DrawSwingWeight();
 
     BeatScheduler beats_;
     // Set by BeatSettingsChanged, taken by the running loop.
