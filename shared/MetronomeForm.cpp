@@ -47,7 +47,7 @@ MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
       keysAndWheel_(new KeysAndWheel(this, Check1, Tap, [this](int step) { StepTempo(step); })),
       beats_([this](const Cue& cue) { return DecideBeat(cue); },
              [this](const BeatMark& mark) { RewindBar(mark); }),
-      silentDevice_(std::make_shared<OfflineDevice>(1000)), weightLowestTop_(weightLowestTop) {
+      silentDevice_(OfflineDevice::FollowingTheClock(1000)), weightLowestTop_(weightLowestTop) {
     setFixedSize(clientSize);
     // A large sample decoded in the background is heard from the next beat that can have it.
     connect(&SampleCache::Instance(), &SampleCache::Ready, this, &MetronomeForm::BeatSettingsChanged);

@@ -16,13 +16,15 @@ constexpr quint32 BytesPerFrame = 2 * sizeof(float);
 // The server asks for sound 40 ms at a time: 25 wake-ups a second. Beats are placed to the
 // frame whatever the piece; only the processor notices the difference.
 constexpr int RequestFrames = Rate / 25;
-// How much the server holds ahead of the speaker. As long as it can be: the first beat, one
-// interval after START (218 ms at the fastest), and a beat decided again 250 ms before it
-// sounds must still be ahead of what has been written, which runs up to one request further.
+// How much the server holds ahead of the speaker: long enough to ride out a busy machine. The
+// first beat of a run still comes one interval after START where that is ahead of what has
+// been written, else on the earliest frame that can still be rendered (BeatScheduler).
 constexpr int BufferMilliseconds = 160;
-// How often the stream asks the server where it stands; in between, the library interpolates.
 constexpr double TimingUpdateMilliseconds = 250;
 constexpr auto RetryPeriod = std::chrono::seconds(1);
+// At rest the stream stops once it has written this much silence after the last sound: longer
+// than any sink holds, so that no sound is left in the buffer to be heard at the next start.
+constexpr qint64 RestAfterFrames = 2 * Rate;
 // Rendered while no server listens, to count frames on with the clock.
 constexpr int SkipFrames = Rate / 10;
 
@@ -57,6 +59,10 @@ PulseDevice::PulseDevice(QByteArray name, QByteArray icon)
 }
 
 PulseDevice::~PulseDevice() {
+    Close();
+}
+
+void PulseDevice::Close() {
     {
         std::lock_guard lock(watch_);
         stopping_ = true;
@@ -69,6 +75,35 @@ PulseDevice::~PulseDevice() {
     Disconnect();
     pa_threaded_mainloop_stop(loop_);
     pa_threaded_mainloop_free(loop_);
+    loop_ = nullptr;
+}
+
+void PulseDevice::Wake() {
+    if (!loop_)
+        return;
+    pa_threaded_mainloop_lock(loop_);
+    restWanted_ = false;
+    idleFrames_ = 0;
+    if (stream_ && corked_) {
+        corked_ = false;
+        // The stream stood still: its line starts afresh from a report that rests on the
+        // server's answer after the stream plays again.
+        timing_.Restart();
+        timingFresh_ = false;
+        if (pa_operation* uncork = pa_stream_cork(stream_, 0, nullptr, nullptr))
+            pa_operation_unref(uncork);
+        if (pa_operation* update = pa_stream_update_timing_info(stream_, &PulseDevice::TimingUpdated, this))
+            pa_operation_unref(update);
+    }
+    pa_threaded_mainloop_unlock(loop_);
+}
+
+void PulseDevice::Rest() {
+    if (!loop_)
+        return;
+    pa_threaded_mainloop_lock(loop_);
+    restWanted_ = true;
+    pa_threaded_mainloop_unlock(loop_);
 }
 
 bool PulseDevice::Connect() {
@@ -90,6 +125,12 @@ bool PulseDevice::Connect() {
             pa_threaded_mainloop_wait(loop_);
     }
     if (ready) {
+        // A new stream: the line starts afresh from its first report, with its own latency.
+        timing_.Restart();
+        timingFresh_ = true;
+        corked_ = false;
+        idleFrames_ = 0;
+        nextTimingUpdate_ = 0;
         pa_sample_spec frames{};
         frames.format = PA_SAMPLE_FLOAT32LE;
         frames.rate = Rate;
@@ -150,14 +191,16 @@ void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
         if (pa_stream_begin_write(stream, &data, &size) < 0 || !data)
             return;
         size -= size % BytesPerFrame;
-        self->mixer_.Render(static_cast<float*>(data), static_cast<int>(size / BytesPerFrame));
+        const auto frames = static_cast<int>(size / BytesPerFrame);
+        self->mixer_.Render(static_cast<float*>(data), frames);
         pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
         bytes -= size;
+        self->idleFrames_ = self->restWanted_ && self->mixer_.Idle() ? self->idleFrames_ + frames : 0;
     }
     pa_usec_t latency = 0;
     int negative = 0;
     const double now = Now();
-    if (pa_stream_get_latency(stream, &latency, &negative) >= 0) {
+    if (self->timingFresh_ && pa_stream_get_latency(stream, &latency, &negative) >= 0) {
         const double heard = now + (negative ? -1.0 : 1.0) * static_cast<double>(latency) / 1000.0;
         self->timing_.Report(self->mixer_.Rendered(), heard);
     } else {
@@ -168,6 +211,17 @@ void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
         if (pa_operation* update = pa_stream_update_timing_info(stream, nullptr, nullptr))
             pa_operation_unref(update);
     }
+    // Nothing has sounded for long and nothing is wanted: the stream stops, the sink goes idle
+    // and the server may suspend it.
+    if (!self->corked_ && self->idleFrames_ >= RestAfterFrames) {
+        self->corked_ = true;
+        if (pa_operation* cork = pa_stream_cork(stream, 1, nullptr, nullptr))
+            pa_operation_unref(cork);
+    }
+}
+
+void PulseDevice::TimingUpdated(pa_stream*, int, void* device) {
+    static_cast<PulseDevice*>(device)->timingFresh_ = true;
 }
 
 void PulseDevice::ContextChanged(pa_context* context, void* device) {

@@ -21,6 +21,10 @@ struct pa_threaded_mainloop;
 // latency report. The buffer is long enough to ride out a busy machine; its delay is known,
 // which is what a metronome needs.
 //
+// At rest, once two seconds of silence have been written, the stream is corked: the sink goes
+// idle and the server may suspend it, so the sound card can sleep. Wake uncorks it; its line
+// then starts afresh from the first report after the server has answered.
+//
 // When the server goes away the stream is closed, a line on stderr says so, and a watcher
 // thread tries to open it again about once a second, meanwhile counting frames on with the
 // clock so that the beats keep their places when the sound comes back.
@@ -37,6 +41,10 @@ public:
     double FrameAt(double moment) const override { return timing_.FrameAt(moment); }
     double MomentOf(double frame) const override { return timing_.MomentOf(frame); }
     qint64 Rendered() const override { return timing_.Rendered(); }
+    bool Known() const override { return timing_.Known(); }
+    void Wake() override;
+    void Rest() override;
+    void Close() override;
 
 private:
     PulseDevice(QByteArray name, QByteArray icon);
@@ -50,6 +58,7 @@ private:
     static void Write(pa_stream* stream, size_t bytes, void* device);
     static void ContextChanged(pa_context* context, void* device);
     static void StreamChanged(pa_stream* stream, void* device);
+    static void TimingUpdated(pa_stream* stream, int success, void* device);
 
     const QByteArray name_;
     const QByteArray icon_;
@@ -61,6 +70,13 @@ private:
     pa_stream* stream_ = nullptr;
     double nextTimingUpdate_ = 0;
     bool realTime_ = false;
+    // No sound is wanted; the stream stops once idleFrames_ of silence have been written.
+    bool restWanted_ = true;
+    qint64 idleFrames_ = 0;
+    bool corked_ = false;
+    // The server's timing has been asked for since the stream last started to play; until it
+    // answers, the latency it reports is the stopped stream's.
+    bool timingFresh_ = true;
 
     std::mutex watch_;
     std::condition_variable wake_;

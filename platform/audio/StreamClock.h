@@ -25,6 +25,9 @@ public:
     double Update(double now, qint64 frame);
     // Milliseconds the clock time of frame 0 moves per frame: the sound card's drift.
     double Drift() const { return slope_; }
+    // Forgets every report: the frames reported next, counted from 0 again, belong to a stream
+    // that started anew.
+    void Restart();
 
 private:
     static constexpr int Blocks = 32;
