@@ -113,7 +113,8 @@ void BeatScheduler::DecideAhead(double now) {
         return;
     CatchUp(now);
     const double ahead = Horizon * device_->Voices().Rate() / 1000;
-    const double last = std::min(device_->FrameAt(now + Horizon), static_cast<double>(device_->Rendered()) + ahead);
+    const double last =
+        std::min(device_->FrameAt(now + Horizon), static_cast<double>(device_->Rendered()) + ahead);
     while (static_cast<double>(FrameOf(nextNumber_)) <= last && HasRoom(1)) {
         pending_.push_back(DecideBeat(nextNumber_, 0));
         ++nextNumber_;
@@ -121,7 +122,8 @@ void BeatScheduler::DecideAhead(double now) {
 }
 
 double BeatScheduler::OpenFrame() const {
-    return static_cast<double>(device_->Voices().Claimed()) + SafetyMilliseconds * device_->Voices().Rate() / 1000;
+    return static_cast<double>(device_->Voices().Claimed()) +
+           SafetyMilliseconds * device_->Voices().Rate() / 1000;
 }
 
 std::deque<BeatScheduler::Beat>::iterator BeatScheduler::FirstOpen() {
@@ -220,7 +222,8 @@ std::vector<BeatScheduler::Beat> BeatScheduler::Heard(double now) {
         pending_.pop_front();
         // Counted in frames, so that a new line from frames to clock time makes no false
         // interval.
-        beat.interval = device_->MomentOf(static_cast<double>(beat.frame)) - device_->MomentOf(lastHeardFrame_);
+        beat.interval =
+            device_->MomentOf(static_cast<double>(beat.frame)) - device_->MomentOf(lastHeardFrame_);
         lastHeardFrame_ = static_cast<double>(beat.frame);
         heard.push_back(beat);
     }

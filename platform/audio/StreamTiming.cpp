@@ -10,7 +10,8 @@ constexpr double JumpMilliseconds = 100;
 StreamTiming::StreamTiming(int rate) : rate_(rate), clock_(rate), perFrame_(1000.0 / rate) {}
 
 void StreamTiming::Report(qint64 written, double heard) {
-    const bool jumped = Known() && std::fabs(heard - MomentOf(static_cast<double>(written))) > JumpMilliseconds;
+    const bool jumped =
+        Known() && std::fabs(heard - MomentOf(static_cast<double>(written))) > JumpMilliseconds;
     if (restart_.exchange(false, std::memory_order_acq_rel) || jumped) {
         clock_.Restart();
         base_ = written;

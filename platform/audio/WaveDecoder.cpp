@@ -65,7 +65,8 @@ bool Cancelled(const std::atomic<bool>* cancel) {
 
 // Reads every frame as stereo float within [-1, 1]; false when the file gives fewer frames
 // than it announced, or when cancelled.
-bool ReadStereo(SNDFILE* file, const SF_INFO& info, std::vector<float>& stereo, const std::atomic<bool>* cancel) {
+bool ReadStereo(SNDFILE* file, const SF_INFO& info, std::vector<float>& stereo,
+                const std::atomic<bool>* cancel) {
     const auto channels = static_cast<std::size_t>(info.channels);
     std::vector<float> decoded(static_cast<std::size_t>(PieceFrames) * channels);
     stereo.resize(static_cast<std::size_t>(info.frames) * 2);
