@@ -269,8 +269,10 @@ TEST_F(BeatSchedulerTest, ASinkThatStopsTakingFramesHoldsTheRun) {
             for (std::size_t i = 1; i < sounded.size(); ++i)
                 EXPECT_EQ(sounded[i].startFrame - sounded[i - 1].startFrame, FrameAtMs(500))
                     << "beat " << i + 1;
-            for (std::size_t i = 0; i < heard.size(); ++i)
+            for (std::size_t i = 0; i < heard.size(); ++i) {
                 EXPECT_EQ(heard[i].number, static_cast<qint64>(i + 1));
+                EXPECT_NEAR(heard[i].interval, 500, 1e-6) << "no false interval across the pause, beat " << i + 1;
+            }
             scheduler.Stop();
         }
         heard.clear();
