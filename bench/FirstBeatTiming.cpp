@@ -5,7 +5,7 @@
 // interval after START the first beat was heard, and how long the stream took to report its
 // timing. Then how long closing the sound output takes, with and without a large sample being
 // decoded meanwhile.
-// Usage: first_beat_timing [trials] [monitor source]
+// Usage: first_beat_timing [trials] [monitor source]; 0 trials measure the closing alone.
 // Needs a PulseAudio server whose default sink is the one the monitor listens to.
 
 #include "BeatScheduler.h"
@@ -63,10 +63,12 @@ Trial RunOnce(AudioDevice& device, const QString& monitor, double interval) {
     Mixer& mixer = device.Voices();
     const std::shared_ptr<const Sample> click = Click(mixer.Rate());
     const quint64 group = mixer.NewGroup();
-    BeatScheduler beats([&](const Cue& cue) {
-        mixer.Play(click, 0, 0, cue, group);
-        return BeatMark{};
-    }, [](const BeatMark&) {});
+    BeatScheduler beats(
+        [&](const Cue& cue) {
+            mixer.Play(click, 0, 0, cue, group);
+            return BeatMark{};
+        },
+        [](const BeatMark&) {});
     Recorder recorder(monitor, mixer.Rate());
     const double start = Now();
     beats.Start(&device, start, interval);
@@ -152,11 +154,12 @@ int main(int argc, char** argv) {
 
     QTemporaryDir folder;
     const QString large = WriteLargeWave(folder.filePath("large.wav"));
+    const int closings = std::max(trials, 3);
     std::printf("closing the sound output (ms):");
-    for (int i = 0; i < trials; ++i)
+    for (int i = 0; i < closings; ++i)
         std::printf(" %.1f", TimeClosing(false, large));
     std::printf("\nclosing it with a minute-long 192 kHz sample being decoded (ms):");
-    for (int i = 0; i < trials; ++i)
+    for (int i = 0; i < closings; ++i)
         std::printf(" %.1f", TimeClosing(true, large));
     std::printf("\n");
     return 0;

@@ -57,7 +57,7 @@ bool SupportedEncoding(int format) {
 }
 
 // Frames read or resampled between two looks at the cancel flag: a few milliseconds' work.
-constexpr sf_count_t PieceFrames = 1 << 16;
+constexpr sf_count_t PieceFrames = 1 << 13;
 
 bool Cancelled(const std::atomic<bool>* cancel) {
     return cancel && cancel->load(std::memory_order_relaxed);
@@ -69,13 +69,15 @@ bool ReadStereo(SNDFILE* file, const SF_INFO& info, std::vector<float>& stereo,
                 const std::atomic<bool>* cancel) {
     const auto channels = static_cast<std::size_t>(info.channels);
     std::vector<float> decoded(static_cast<std::size_t>(PieceFrames) * channels);
-    stereo.resize(static_cast<std::size_t>(info.frames) * 2);
+    // Reserved, not filled: the memory is touched piece by piece, between looks at the flag.
+    stereo.reserve(static_cast<std::size_t>(info.frames) * 2);
     for (sf_count_t done = 0; done < info.frames;) {
         if (Cancelled(cancel))
             return false;
         const sf_count_t piece = std::min(PieceFrames, info.frames - done);
         if (sf_readf_float(file, decoded.data(), piece) != piece)
             return false;
+        stereo.resize(static_cast<std::size_t>(done + piece) * 2);
         for (std::size_t frame = 0; frame < static_cast<std::size_t>(piece); ++frame) {
             for (std::size_t channel = 0; channel < 2; ++channel) {
                 const float value = decoded[frame * channels + (channels == 1 ? 0 : channel)];
@@ -91,7 +93,9 @@ bool ReadStereo(SNDFILE* file, const SF_INFO& info, std::vector<float>& stereo,
 bool Resample(std::vector<float>& stereo, int from, int to, const std::atomic<bool>* cancel) {
     const double ratio = static_cast<double>(to) / from;
     const long inputFrames = static_cast<long>(stereo.size() / 2);
-    std::vector<float> output(static_cast<std::size_t>(std::ceil(inputFrames * ratio) + 16) * 2);
+    const auto outputFrames = static_cast<long>(std::ceil(inputFrames * ratio) + 16);
+    std::vector<float> output;
+    output.reserve(static_cast<std::size_t>(outputFrames) * 2);
     int error = 0;
     SRC_STATE* state = src_new(SRC_SINC_MEDIUM_QUALITY, 2, &error);
     if (!state)
@@ -109,8 +113,9 @@ bool Resample(std::vector<float>& stereo, int from, int to, const std::atomic<bo
         const long piece = std::min<long>(PieceFrames, inputFrames - read);
         data.data_in = stereo.data() + 2 * read;
         data.input_frames = piece;
+        data.output_frames = std::min<long>(PieceFrames, outputFrames - written);
+        output.resize(static_cast<std::size_t>(written + data.output_frames) * 2);
         data.data_out = output.data() + 2 * written;
-        data.output_frames = static_cast<long>(output.size() / 2) - written;
         data.end_of_input = read + piece == inputFrames ? 1 : 0;
         if (src_process(state, &data) != 0) {
             ok = false;
@@ -119,7 +124,7 @@ bool Resample(std::vector<float>& stereo, int from, int to, const std::atomic<bo
         read += data.input_frames_used;
         written += data.output_frames_gen;
         const bool drained = data.end_of_input && data.output_frames_gen == 0;
-        if (drained || data.output_frames == data.output_frames_gen)
+        if (drained || written == outputFrames)
             break;
     }
     src_delete(state);
