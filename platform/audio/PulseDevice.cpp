@@ -86,10 +86,13 @@ void PulseDevice::Wake() {
     idleFrames_ = 0;
     if (stream_ && corked_) {
         corked_ = false;
-        // The stream stood still: its line starts afresh from a report that rests on the
-        // server's answer after the stream plays again.
+        // The stream stood still: the silence it held is dropped, so that it starts as a new
+        // one, and its line starts afresh from a report that rests on the server's answer after
+        // it plays again.
         timing_.Restart();
         timingFresh_ = false;
+        if (pa_operation* flush = pa_stream_flush(stream_, nullptr, nullptr))
+            pa_operation_unref(flush);
         if (pa_operation* uncork = pa_stream_cork(stream_, 0, nullptr, nullptr))
             pa_operation_unref(uncork);
         if (pa_operation* update = pa_stream_update_timing_info(stream_, &PulseDevice::TimingUpdated, this))
