@@ -29,17 +29,11 @@ export E2E_TIMEOUT=${E2E_TIMEOUT:-1500}
 export E2E_ARTIFACTS=${E2E_ARTIFACTS:-$build/bench-artifacts/program_timing}
 # shellcheck source=../tests/e2e/session.sh
 source "$here/../tests/e2e/session.sh"
+# shellcheck source=measuring.sh
+source "$here/measuring.sh"
 
 ticks_per_second=$(getconf CLK_TCK)
 table=()
-
-# utime + stime in clock ticks from a /proc stat file (the fields after the command name).
-ticks() {
-  local stat fields
-  read -r stat <"$1"
-  read -ra fields <<<"${stat##*) }"
-  echo $((fields[11] + fields[12]))
-}
 
 # Remembers the processor time so far of PID (all threads and main thread) and of the X
 # server; cpu_report prints the shares since then and leaves them in CPU_ALL, CPU_MAIN, CPU_X.
@@ -103,26 +97,6 @@ record_row() {
   grep -v '^summary:' <<<"$output" || true
   ROW_SUMMARY=$(grep '^summary:' <<<"$output" || echo "summary: beats=0")
 }
-
-# Moves the pointer with the left button held from X,Y on the screen round a 100-pixel square,
-# 5 pixels every 25 ms, LOOPS times (2 s each), then 100 pixels to the right; one xdotool run.
-drag_around() {
-  local x=$1 y=$2 loops=$3 moves=() i step dx dy
-  local -a path=()
-  for ((i = 1; i <= 20; i++)); do path+=("$((i * 5)) 0"); done
-  for ((i = 1; i <= 20; i++)); do path+=("100 $((i * 5))"); done
-  for ((i = 1; i <= 20; i++)); do path+=("$((100 - i * 5)) 100"); done
-  for ((i = 1; i <= 20; i++)); do path+=("0 $((100 - i * 5))"); done
-  for ((i = 0; i < loops; i++)); do
-    for step in "${path[@]}"; do
-      read -r dx dy <<<"$step"
-      moves+=(mousemove $((x + dx)) $((y + dy)) sleep 0.025)
-    done
-  done
-  xdotool mousedown 1 "${moves[@]}" mousemove $((x + 100)) "$y" sleep 0.1 mouseup 1
-}
-
-window_position() { xdotool getwindowgeometry "$1" | awk '/Position/ { print $2 }'; }
 
 # One row of a running program: KIND is quiet, busy, stalled or dragged. The pointer is put on
 # START (X,Y in WINDOW) and the recorder presses it: Sonteva starts on the press, the plain

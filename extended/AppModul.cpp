@@ -7,24 +7,30 @@
 #include "Program.h"
 #include "frmMetronom.h"
 
+#include <QPointer>
+
 namespace Sonteva::AppModul {
 
 QString SoundDir;
 
 namespace {
-frmMetronom* form = nullptr;
+// Closing the window deletes it, before the sound output ends.
+QPointer<frmMetronom> form;
 
 // Names that a sound list does not offer, in lower case.
 const QStringList NotInCombo1 = {QStringLiteral("snare"), QStringLiteral("crash")};
 const QStringList NotInCombo2 = {QStringLiteral("snare"), QStringLiteral("klack"), QStringLiteral("hihat"),
                                  QStringLiteral("sticks")};
-const QStringList NotInCombo3 = {QStringLiteral("bassdrum"), QStringLiteral("hihat"), QStringLiteral("crash"),
-                                 QStringLiteral("klack"), QStringLiteral("sticks"), QStringLiteral("triangel")};
+const QStringList NotInCombo3 = {QStringLiteral("bassdrum"), QStringLiteral("hihat"),
+                                 QStringLiteral("crash"),    QStringLiteral("klack"),
+                                 QStringLiteral("sticks"),   QStringLiteral("triangel")};
 } // namespace
 
 frmMetronom* MainForm() {
-    if (form == nullptr)
+    if (form.isNull()) {
         form = new frmMetronom;
+        form->setAttribute(Qt::WA_DeleteOnClose);
+    }
     return form;
 }
 

@@ -1,9 +1,10 @@
 #include "App.h"
 #include "AppModul.h"
+#include "Program.h"
+#include "audio/AudioOutput.h"
 
 #include <QApplication>
 #include <QStyleFactory>
-
 #include <algorithm>
 
 int main(int argc, char** argv) {
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Sonteva"));
     QApplication::setDesktopFileName(QStringLiteral("org.tiktavo.Sonteva"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    Sonteva::AppModul::Main();
-    return QApplication::exec();
+    if (!StartProgram(Sonteva::AppModul::Main))
+        return 0;
+    const int code = QApplication::exec();
+    // The sound output's threads end before the objects they read go.
+    AudioOutput::Reset();
+    return code;
 }

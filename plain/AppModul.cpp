@@ -9,17 +9,22 @@
 #include "audio/SystemSound.h"
 #include "frmMetronom.h"
 
+#include <QPointer>
+
 namespace Metronome::AppModul {
 
 QString SoundDir;
 
 namespace {
-frmMetronom* form = nullptr;
-}
+// Closing the window deletes it, before the sound output ends.
+QPointer<frmMetronom> form;
+} // namespace
 
 frmMetronom* MainForm() {
-    if (form == nullptr)
+    if (form.isNull()) {
         form = new frmMetronom;
+        form->setAttribute(Qt::WA_DeleteOnClose);
+    }
     return form;
 }
 

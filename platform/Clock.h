@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
+
+class QObject;
 
 // A steady clock in milliseconds with fractions. The beat loops, the tap and the audio
 // layer all read the one installed clock, so a beat's moment and the moment its sample is
@@ -9,12 +12,12 @@ class Clock {
 public:
     virtual ~Clock() = default;
 
-    // Milliseconds since an arbitrary origin; never goes backwards.
+    // Milliseconds since an arbitrary origin; never goes backwards. Any thread.
     virtual double Now() const = 0;
 
-    // Returns at `moment` or a little later, letting pending events run meanwhile and
-    // leaving the processor to others.
-    virtual void WaitUntil(double moment) = 0;
+    // UI thread only. Runs `wake` from the event loop at `moment` or a little later, leaving
+    // the processor to others meanwhile; nothing runs once `context` is gone.
+    virtual void WakeAt(double moment, QObject* context, std::function<void()> wake) = 0;
 };
 
 namespace PlatformClock {

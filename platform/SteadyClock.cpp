@@ -1,9 +1,6 @@
 #include "SteadyClock.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QTimer>
-
 #include <chrono>
 #include <cmath>
 
@@ -12,23 +9,9 @@ double SteadyClock::Now() const {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-void SteadyClock::WaitUntil(double moment) {
-    // One timer for every wait: the event loop sleeps until it fires or an event arrives.
-    static QTimer* wakeUp = [] {
-        auto* timer = new QTimer(QCoreApplication::instance());
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
-        return timer;
-    }();
-    double remaining = moment - Now();
-    if (remaining <= 0) {
-        QCoreApplication::processEvents();
-        return;
-    }
-    while (remaining > 0) {
-        if (!wakeUp->isActive())
-            wakeUp->start(static_cast<int>(std::ceil(remaining)));
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        remaining = moment - Now();
-    }
+void SteadyClock::WakeAt(double moment, QObject* context, std::function<void()> wake) {
+    // The timer counts whole milliseconds: rounded up, it never fires before the moment.
+    const auto delay =
+        std::chrono::milliseconds(static_cast<qint64>(std::ceil(std::max(0.0, moment - Now()))));
+    QTimer::singleShot(delay, Qt::PreciseTimer, context, std::move(wake));
 }

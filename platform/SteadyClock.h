@@ -6,6 +6,6 @@
 class SteadyClock : public Clock {
 public:
     double Now() const override;
-    // Runs a short event loop until the moment: events are handled, the processor is not spun.
-    void WaitUntil(double moment) override;
+    // A precise single-shot timer of the event loop.
+    void WakeAt(double moment, QObject* context, std::function<void()> wake) override;
 };

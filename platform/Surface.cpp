@@ -124,7 +124,11 @@ void Surface::Refresh(const QRegion& area) {
 void Surface::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.drawImage(contentsRect().topLeft(), layer_);
+    // Only the boxes that changed, each on its own: the paint engine hands a large picture to
+    // several threads whatever the clip, which costs a running metronome more than drawing.
+    const QPoint origin = contentsRect().topLeft();
+    for (const QRect& box : event->region())
+        painter.drawImage(box.topLeft(), layer_, box.translated(-origin));
 }
 
 void Surface::resizeEvent(QResizeEvent* event) {

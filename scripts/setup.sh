@@ -23,7 +23,7 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev
   xvfb xauth xdotool x11-utils openbox imagemagick
-  pulseaudio-utils libxcb1-dev libxtst-dev
+  pulseaudio-utils libxcb1-dev libxtst-dev libxext-dev libxdamage-dev
   dpkg-dev file lintian appstream desktop-file-utils
 )
 

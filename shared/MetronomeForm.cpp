@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Commands.h"
 #include "Events.h"
+#include "FrameTicker.h"
 #include "Program.h"
 #include "audio/AudioOutput.h"
 #include "audio/OfflineDevice.h"
@@ -11,7 +12,6 @@
 
 #include <QCloseEvent>
 #include <QLocale>
-#include <QScreen>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -47,8 +47,10 @@ MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
       keysAndWheel_(new KeysAndWheel(this, Check1, Tap, [this](int step) { StepTempo(step); })),
       beats_([this](const Cue& cue) { return DecideBeat(cue); },
              [this](const BeatMark& mark) { RewindBar(mark); }),
-      silentDevice_(OfflineDevice::FollowingTheClock(1000)), weightLowestTop_(weightLowestTop) {
+      silentDevice_(OfflineDevice::FollowingTheClock(1000)), frames_(new FrameTicker(this)),
+      weightLowestTop_(weightLowestTop) {
     setFixedSize(clientSize);
+    connect(frames_, &FrameTicker::Frame, this, &MetronomeForm::Frame);
     // A large sample decoded in the background is heard from the next beat that can have it.
     connect(&SampleCache::Instance(), &SampleCache::Ready, this, &MetronomeForm::BeatSettingsChanged);
 
@@ -83,6 +85,7 @@ void MetronomeForm::SetUpPendulum() {
 
 void MetronomeForm::ShowPendulumAtRest() {
     Stopped = FlagTrue;
+    EndRun();
     PendEndX = PivotX;
     PendEndY = 20;
     PicMet->Cls();
@@ -253,92 +256,100 @@ void MetronomeForm::RunBeat() {
     std::shared_ptr<AudioDevice> device = AudioOutput::Device();
     if (!device)
         device = silentDevice_;
-    double interval = BeatInterval();
-    beats_.Start(device.get(), clock.Now(), interval);
+    runInterval_ = BeatInterval();
+    beats_.Start(device.get(), clock.Now(), runInterval_);
     beats_.DecideAhead(clock.Now());
     beatSettingsChanged_ = false;
 
     PicSlider->hide();
-    // What changed on the picture since it last reached the screen: the line as a stack of
-    // narrow boxes rather than one wide one, so that a slanting line costs little to show.
     QRegion changed;
-    auto drawLine = [&] {
-        PicMet->Line(Point(PivotX, PivotY), Point(PendEndX, PendEndY), LineColor);
-        for (int piece = 0; piece < LinePieces; ++piece) {
-            const double from = static_cast<double>(piece) / LinePieces;
-            const double to = static_cast<double>(piece + 1) / LinePieces;
-            const QPointF a(PivotX + (PendEndX - PivotX) * from, PivotY + (PendEndY - PivotY) * from);
-            const QPointF b(PivotX + (PendEndX - PivotX) * to, PivotY + (PendEndY - PivotY) * to);
-            changed |= QRectF(a, b).normalized().toAlignedRect().adjusted(-4, -4, 4, 4);
-        }
-    };
-    // Where the weight is drawn: a tempo change while running moves SliderTop, not this.
-    QRect weight(N32(SliderLeft), N32(SliderTop), WeightSize, WeightSize);
-    auto drawWeight = [&] {
-        BitBlt(PicMet->hDC(), weight.x(), weight.y(), WeightSize, WeightSize, PicSwingMask->hDC(), 0, 0,
-               SRCAND);
-        BitBlt(PicMet->hDC(), weight.x(), weight.y(), WeightSize, WeightSize, PicSwingSlider->hDC(), 0, 0,
-               SRCPAINT);
-        changed |= weight;
-    };
-    drawLine();
-    QImage* picture = PicMet->hDC();
-    BitBlt(PicSwingBack->hDC(), 0, 0, WeightSize, WeightSize, picture, weight.x(), weight.y(), SRCCOPY);
+    swingWeight_ = QRect(N32(SliderLeft), N32(SliderTop), WeightSize, WeightSize);
+    DrawSwingLine(changed);
+    BitBlt(PicSwingBack->hDC(), 0, 0, WeightSize, WeightSize, PicMet->hDC(), swingWeight_.x(),
+           swingWeight_.y(), SRCCOPY);
     PicSwingBack->Refresh();
-    drawLine();
-    drawWeight();
+    DrawSwingLine(changed);
+    DrawSwingWeight(changed);
     PicMet->Refresh();
 
-    const double frameTime = 1000.0 / std::max(30.0, screen() ? screen()->refreshRate() : 60.0);
-    double nextStall = clock.Now() + 1000;
-    for (;;) {
-        const double now = clock.Now();
-        // Whatever sets the tempo moves the weight; the beats follow the weight.
-        const double weightInterval = BeatInterval();
-        if (weightInterval != interval) {
-            interval = weightInterval;
-            beats_.SetInterval(interval, now);
-        }
-        // However many settings changed since the last frame, the beats are decided again once.
-        if (std::exchange(beatSettingsChanged_, false))
-            beats_.DecideAgain(now);
-        beats_.DecideAhead(now);
-        for (const BeatScheduler::Beat& beat : beats_.Heard(now))
-            ShowBeat(beat.mark, beat.interval);
-        ShowMeasuredTempo();
+    nextStall_ = clock.Now() + 1000;
+    frames_->Start();
+}
 
-        // The pendulum is drawn where the sound is: upright on every beat as it is heard.
-        const double swing = beats_.Swing(now);
-        SwingPhase = std::fmod(Pi * swing / SwingFactor, 2 * Pi);
-        const double position = std::sin(Pi * swing);
-        drawLine();
-        PendEndX = position * PendAmplitude + PivotX;
-        PendEndY = PivotY - std::sqrt(PendLength * PendLength - (PendEndX - PivotX) * (PendEndX - PivotX));
-        BitBlt(picture, weight.x(), weight.y(), WeightSize, WeightSize, PicSwingBack->hDC(), 0, 0, SRCCOPY);
-        changed |= weight;
-        const double centreX = position * WeightAmplitude + PivotX;
-        SliderLeft = centreX - PicSlider->width() / 2.0;
-        const double centreY =
-            PivotY - std::sqrt(WeightRadius * WeightRadius - (centreX - PivotX) * (centreX - PivotX));
-        SliderTop = centreY - PicSlider->height() / 2.0;
-        weight.moveTo(N32(SliderLeft), N32(SliderTop));
-        BitBlt(PicSwingBack->hDC(), 0, 0, WeightSize, WeightSize, picture, weight.x(), weight.y(), SRCCOPY);
-        drawLine();
-        drawWeight();
-        PicMet->Refresh(changed);
-        changed = QRegion();
+void MetronomeForm::EndRun() {
+    frames_->Stop();
+    beats_.Stop();
+}
 
-        if (StallMilliseconds > 0 && now >= nextStall) {
-            QThread::msleep(static_cast<unsigned long>(StallMilliseconds));
-            nextStall = now + 1000;
-        }
-        // The wait lets events run: a STOP handled there ends the loop at once, before this
-        // frame draws over the pendulum put at rest.
-        clock.WaitUntil(now + frameTime);
-        if (Stopped != FlagFalse) {
-            beats_.Stop();
-            return;
-        }
+void MetronomeForm::DrawSwingLine(QRegion& changed) {
+    PicMet->Line(Point(PivotX, PivotY), Point(PendEndX, PendEndY), LineColor);
+    // The line as a stack of narrow boxes rather than one wide one, so that a slanting line
+    // costs little to show.
+    for (int piece = 0; piece < LinePieces; ++piece) {
+        const double from = static_cast<double>(piece) / LinePieces;
+        const double to = static_cast<double>(piece + 1) / LinePieces;
+        const QPointF a(PivotX + (PendEndX - PivotX) * from, PivotY + (PendEndY - PivotY) * from);
+        const QPointF b(PivotX + (PendEndX - PivotX) * to, PivotY + (PendEndY - PivotY) * to);
+        changed |= QRectF(a, b).normalized().toAlignedRect().adjusted(-4, -4, 4, 4);
+    }
+}
+
+void MetronomeForm::DrawSwingWeight(QRegion& changed) {
+    const QRect& w = swingWeight_;
+    BitBlt(PicMet->hDC(), w.x(), w.y(), WeightSize, WeightSize, PicSwingMask->hDC(), 0, 0, SRCAND);
+    BitBlt(PicMet->hDC(), w.x(), w.y(), WeightSize, WeightSize, PicSwingSlider->hDC(), 0, 0, SRCPAINT);
+    changed |= w;
+}
+
+void MetronomeForm::Frame(double now, bool seen) {
+    if (Stopped != FlagFalse) {
+        EndRun();
+        return;
+    }
+    // Whatever sets the tempo moves the weight; the beats follow the weight.
+    const double weightInterval = BeatInterval();
+    if (weightInterval != runInterval_) {
+        runInterval_ = weightInterval;
+        beats_.SetInterval(runInterval_, now);
+    }
+    // However many settings changed since the last frame, the beats are decided again once.
+    if (std::exchange(beatSettingsChanged_, false))
+        beats_.DecideAgain(now);
+    beats_.DecideAhead(now);
+    // What a beat shows appears in the first frame seen after it is heard.
+    for (const BeatScheduler::Beat& beat : beats_.Heard(now))
+        ShowBeat(beat.mark, beat.interval);
+    ShowMeasuredTempo();
+    if (!seen)
+        return;
+
+    // The pendulum is drawn where the sound is: upright in the frame that shows a beat.
+    const double swing = beats_.Swing(now);
+    SwingPhase = std::fmod(Pi * swing / SwingFactor, 2 * Pi);
+    const double position = std::sin(Pi * swing);
+    QRegion changed;
+    QImage* picture = PicMet->hDC();
+    DrawSwingLine(changed);
+    PendEndX = position * PendAmplitude + PivotX;
+    PendEndY = PivotY - std::sqrt(PendLength * PendLength - (PendEndX - PivotX) * (PendEndX - PivotX));
+    QRect& w = swingWeight_;
+    BitBlt(picture, w.x(), w.y(), WeightSize, WeightSize, PicSwingBack->hDC(), 0, 0, SRCCOPY);
+    changed |= w;
+    const double centreX = position * WeightAmplitude + PivotX;
+    SliderLeft = centreX - PicSlider->width() / 2.0;
+    const double centreY =
+        PivotY - std::sqrt(WeightRadius * WeightRadius - (centreX - PivotX) * (centreX - PivotX));
+    SliderTop = centreY - PicSlider->height() / 2.0;
+    // Where the weight is drawn: a tempo change while running moves SliderTop, not this.
+    w.moveTo(N32(SliderLeft), N32(SliderTop));
+    BitBlt(PicSwingBack->hDC(), 0, 0, WeightSize, WeightSize, picture, w.x(), w.y(), SRCCOPY);
+    DrawSwingLine(changed);
+    DrawSwingWeight(changed);
+    PicMet->Refresh(changed);
+
+    if (StallMilliseconds > 0 && now >= nextStall_) {
+        QThread::msleep(static_cast<unsigned long>(StallMilliseconds));
+        nextStall_ = now + 1000;
     }
 }
 
@@ -348,6 +359,7 @@ void MetronomeForm::BeatSettingsChanged() {
 
 void MetronomeForm::closeEvent(QCloseEvent* event) {
     Stopped = FlagTrue;
+    EndRun();
     event->accept();
     EndProgram();
 }

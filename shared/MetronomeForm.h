@@ -4,6 +4,7 @@
 #include "CheckBoxButton.h"
 #include "FileListBox.h"
 #include "Flag.h"
+#include "FrameTicker.h"
 #include "KeysAndWheel.h"
 #include "Surface.h"
 
@@ -100,11 +101,12 @@ protected:
     // Sets the pendulum and the weight up for top 131 (tempo 120), as both first runs do.
     void SetUpPendulum();
     // Hangs the pendulum straight and puts the weight back on it at its setting; ends a
-    // running beat loop after its current frame.
+    // running beat loop.
     void ShowPendulumAtRest();
     // Writes the weight's top into the hidden Picture3.
     void PrintSliderTop();
-    // Animates the pendulum and sounds the beats until Stopped becomes True.
+    // Sets the run up and starts the frames that animate the pendulum and sound the beats,
+    // until Stopped becomes True.
     void RunBeat();
     // What the beats should sound like changed: on the running loop's next frame the beats not
     // yet on their way are decided again.
@@ -149,12 +151,27 @@ private:
     void StayOnTopClick();
     // Recomputes the weight's distance from the pivot, its reach and the phase rate.
     void FollowWeight();
+    // One frame of the running metronome at clock time `now`: the beats decided ahead and
+    // shown as they are heard, and, when the window is `seen`, the pendulum drawn.
+    void Frame(double now, bool seen);
+    // The run ends: no more frames, and the beats not yet rendered are taken back.
+    void EndRun();
+    // The pendulum line in exclusive-or mode, and the swinging weight, added to `changed`.
+    void DrawSwingLine(QRegion& changed);
+    void DrawSwingWeight(QRegion& changed);
 
     BeatScheduler beats_;
     // Set by BeatSettingsChanged, taken by the running loop.
     bool beatSettingsChanged_ = false;
     // Counts the beats on the clock when there is no sound device.
     std::shared_ptr<AudioDevice> silentDevice_;
+    FrameTicker* frames_;
+    // The beat interval the run plays.
+    double runInterval_ = 0;
+    // Where the swinging weight is drawn.
+    QRect swingWeight_;
+    // When the window thread next stalls for measuring (METRONOME_STALL_MS).
+    double nextStall_ = 0;
     const double weightLowestTop_;
     QPointF grabOffset_;
     bool movingWindow_ = false;

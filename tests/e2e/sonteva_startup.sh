@@ -28,6 +28,13 @@ for _ in $(seq 10); do
   wait_for_exit "$lonely" 1 2>/dev/null && break
 done
 wait_for_exit "$lonely" 5 || fail "Sonteva did not end after the message was closed"
+# The single-instance lock and its socket go with the program, however it ended.
+no_instance_left() {
+  local left
+  left=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name 'Sonteva.instance*')
+  [ -z "$left" ] || fail "$1 left $left behind"
+}
+no_instance_left "ending for want of Klack.wav"
 
 # The real program, then a second start beside it.
 start_program "$program_dir/Sonteva" --some argument
@@ -58,4 +65,5 @@ sleep 2
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
 wait_for_exit "$first" 5 || fail "closing the running window did not end Sonteva"
 wait "$first" || fail "Sonteva ended with an error when closed while running"
+no_instance_left "closing the running window"
 e2e_log "passed"

@@ -1,7 +1,10 @@
+#include "Program.h"
 #include "SontevaFixture.h"
 #include "audio/Mixer.h"
 
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -49,7 +52,7 @@ TEST_F(BeatLoop, BeatsFallEveryIntervalToTheFrameFromOneIntervalAfterStart) {
 TEST_F(BeatLoop, AStalledWindowMovesNoBeat) {
     const double start = clock.Now();
     bool stalled = false;
-    clock.OnWait = [&](double now) {
+    clock.OnWake = [&](double now) {
         // The stream plays on meanwhile, 120 ms ahead of what is heard.
         device->RenderUntil(now + 120);
         if (!stalled && now >= start + 1100) {
@@ -77,7 +80,7 @@ TEST_F(BeatLoop, ACellChangedBeforeABeatSoundsOnThatBeat) {
     const double start = clock.Now();
     const double third = start + 3 * Interval;
     bool clicked = false;
-    clock.OnWait = [&](double now) {
+    clock.OnWake = [&](double now) {
         device->RenderUntil(now + 120);
         if (!clicked && now >= third - 250) {
             clicked = true;
@@ -95,7 +98,7 @@ TEST_F(BeatLoop, ACellChangedBeforeABeatSoundsOnThatBeat) {
 TEST_F(BeatLoop, DisplayShowsZeroBeforeTheFirstBeatAndTheMeasuredTempoAfter) {
     const double start = clock.Now();
     QString before[2], after[2];
-    clock.OnWait = [&](double now) {
+    clock.OnWake = [&](double now) {
         if (now >= start + 200 && before[0].isEmpty()) {
             before[0] = form->lblBPM->text();
             before[1] = form->lblTempo->text() + "|";
@@ -117,7 +120,7 @@ TEST_F(BeatLoop, DisplayShowsZeroBeforeTheFirstBeatAndTheMeasuredTempoAfter) {
 
 TEST_F(BeatLoop, WhileRunningTheButtonsAndTapAreAsTheyShouldBe) {
     bool checked = false;
-    clock.OnWait = [&](double now) {
+    clock.OnWake = [&](double now) {
         if (checked || now < clock.Now())
             return;
         checked = true;
@@ -163,7 +166,7 @@ TEST_F(BeatLoop, DefaultPatternCountsOneToFourAndAccentsOnlyWhenTicked) {
         }
     };
     form->chkAccent->setChecked(true);
-    clock.OnWait = [&](double now) {
+    clock.OnWake = [&](double now) {
         record(now);
         if (now > 1000 + 5 * Interval + 100)
             PressStartStop();
@@ -253,7 +256,7 @@ TEST_F(BeatLoop, ShorteningTheBarBehindTheCountPlaysThatBeatOnceThenStartsAgain)
     emit form->Fader2->Scrolling();
     QStringList numbers;
     bool shortened = false;
-    clock.OnWait = [&](double) {
+    clock.OnWake = [&](double) {
         if (numbers.isEmpty() || numbers.last() != form->lblBeat->text())
             numbers << form->lblBeat->text();
         if (!shortened && form->lblBeat->text() == "6") {
@@ -268,20 +271,19 @@ TEST_F(BeatLoop, ShorteningTheBarBehindTheCountPlaysThatBeatOnceThenStartsAgain)
     EXPECT_EQ(numbers.join(','), "1,2,3,4,5,6,7,1,2,3");
 }
 
-TEST_F(BeatLoop, StartPressedAgainInTheSamePassAsStopRunsANestedLoop) {
-    int depth = 0;
+TEST_F(BeatLoop, StartPressedAgainInTheSamePassAsStopStartsAFreshRun) {
     bool restarted = false;
-    double innerStart = 0;
-    clock.OnWait = [&](double now) {
+    bool stoppedAgain = false;
+    double secondStart = 0;
+    clock.OnWake = [&](double now) {
         if (!restarted && now >= 1300) {
             restarted = true;
             PressStartStop(); // STOP
-            ++depth;
-            innerStart = clock.Now();
-            PressStartStop(); // START again, before the outer loop sees the flag
-            --depth;
-        } else if (depth == 1 && now > 3000) {
-            PressStartStop(); // STOP the inner loop
+            secondStart = clock.Now();
+            PressStartStop(); // START again, in the same pass of events
+        } else if (restarted && !stoppedAgain && now > 3000) {
+            stoppedAgain = true;
+            PressStartStop(); // STOP the second run
         }
     };
     PressStartStop();
@@ -289,15 +291,15 @@ TEST_F(BeatLoop, StartPressedAgainInTheSamePassAsStopRunsANestedLoop) {
     EXPECT_EQ(form->Stopped, FlagTrue);
     EXPECT_EQ(form->Check1->text(), "S T A R T");
     EXPECT_DOUBLE_EQ(form->SliderTop, 131);
-    // The inner run starts afresh: its beats fall one interval after its own START and on.
+    // The second run starts afresh: its beats fall one interval after its own START and on.
     const std::vector<StartedVoice> sounded = Sounded();
     ASSERT_EQ(sounded.size(), 3u);
     for (size_t i = 0; i < sounded.size(); ++i)
-        EXPECT_NEAR(sounded[i].moment, innerStart + (i + 1) * Interval, 0.01) << i;
+        EXPECT_NEAR(sounded[i].moment, secondStart + (i + 1) * Interval, 0.01) << i;
 }
 
 TEST_F(BeatLoop, ClosingTheWindowWhileRunningEndsTheProgramAndTheLoop) {
-    clock.OnWait = [&](double now) {
+    clock.OnWake = [&](double now) {
         if (now > 1200 && programEnds == 0)
             form->close();
     };
@@ -310,7 +312,7 @@ TEST_F(BeatLoop, ThePendulumIsUprightWhenItsBeatIsHeard) {
     const double start = clock.Now();
     const double firstBeat = start + Interval;
     std::vector<std::pair<double, double>> endX; // clock time, pendulum's free end
-    clock.OnWait = [&](double now) {
+    clock.OnWake = [&](double now) {
         endX.emplace_back(now, form->PendEndX);
         if (now > firstBeat + 200)
             PressStartStop();
@@ -328,6 +330,94 @@ TEST_F(BeatLoop, ThePendulumIsUprightWhenItsBeatIsHeard) {
     EXPECT_GT(std::fabs(shownAt(start + Interval / 2) - 154), 140) << "full swing half way";
 }
 
+// Each frame shows the sound as it stands when the frame is drawn: a beat's number, marker,
+// panel colour and measured tempo appear in the first frame drawn at or after the moment it is
+// heard, and the pendulum passes the vertical in that same frame.
+TEST_F(BeatLoop, ABeatShowsInTheFirstFrameAfterItIsHeard) {
+    struct Shown {
+        double now;
+        QString number;
+        int markerX;
+        QColor panel;
+        QString tempo;
+        double side; // the pendulum's free end left (-) or right (+) of the pivot
+    };
+    form->chkAccent->setChecked(true); // beat 1 is accented
+    const double start = clock.Now();
+    std::vector<Shown> frames;
+    clock.OnWake = [&](double now) {
+        frames.push_back({now, form->lblBeat->text(), form->shpBeat->x(), form->picBeat->BackColor(),
+                          form->lblBPM->text(), form->PendEndX - form->PivotX});
+        if (now > start + 4.2 * Interval)
+            PressStartStop();
+    };
+    PressStartStop();
+    ASSERT_GT(frames.size(), 100u);
+    for (int beat = 1; beat <= 4; ++beat) {
+        SCOPED_TRACE(beat);
+        const double heard = start + beat * Interval;
+        const auto first =
+            std::find_if(frames.begin(), frames.end(), [&](const Shown& f) { return f.now >= heard; });
+        ASSERT_NE(first, frames.begin());
+        ASSERT_NE(first, frames.end());
+        const Shown& before = *(first - 1);
+        EXPECT_EQ(first->number, QString::number(beat));
+        EXPECT_EQ(first->markerX, form->imgBeat[beat - 1]->x());
+        EXPECT_EQ(first->panel, beat == 1 ? QColor(192, 0, 0) : QColor(Qt::black));
+        EXPECT_EQ(first->tempo, "120");
+        // Not a frame earlier: before the first beat the tempo shows 0, and the number before
+        // a later one is the beat before it.
+        EXPECT_EQ(before.tempo, beat == 1 ? "0" : "120");
+        EXPECT_EQ(before.number, QString::number(beat == 1 ? 1 : beat - 1));
+        EXPECT_LT(first->side * before.side, 1e-6) << "the pendulum passes the vertical in that frame";
+    }
+}
+
+// Nothing is drawn while the window is minimised, yet the beats go on being decided, sounded
+// and shown, so that the window shows the right beat when it comes back.
+TEST_F(BeatLoop, AMinimisedWindowDrawsNothingAndLosesNoBeat) {
+    const double start = clock.Now();
+    QImage whileHidden;
+    bool hiddenChanged = false;
+    clock.OnWake = [&](double now) {
+        device->RenderUntil(now + 120);
+        if (now >= start + 700 && now < start + 3600 && !form->isMinimized()) {
+            form->showMinimized();
+            whileHidden = form->PicMet->hDC()->copy();
+        } else if (form->isMinimized()) {
+            hiddenChanged = hiddenChanged || *form->PicMet->hDC() != whileHidden;
+            if (now >= start + 3600)
+                form->showNormal();
+        }
+        if (now >= start + 4.2 * Interval + 2000)
+            PressStartStop();
+    };
+    PressStartStop();
+    EXPECT_FALSE(hiddenChanged) << "drawn while minimised";
+    const std::vector<StartedVoice> sounded = Sounded();
+    ASSERT_EQ(sounded.size(), 8u) << "a beat every 500 ms for 4.1 s, none lost while minimised";
+    const qint64 startFrame = std::llround(device->FrameAt(start));
+    for (std::size_t i = 0; i < sounded.size(); ++i)
+        EXPECT_EQ(sounded[i].startFrame, startFrame + 22050 * static_cast<qint64>(i + 1)) << i;
+}
+
+// Closing the window while running ends the event loop: the program returns from it rather
+// than ending inside a handler.
+TEST_F(BeatLoop, ClosingWhileRunningReturnsFromTheEventLoop) {
+    SetEndProgramHandler({});
+    QTest::mousePress(form->Check1, Qt::LeftButton);
+    ASSERT_EQ(form->Stopped, FlagFalse);
+    clock.RunNextWake();
+    QTimer::singleShot(0, form.get(), [this] { form->close(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(form->Stopped, FlagTrue);
+    // The run has ended: its frames draw nothing more.
+    const QImage after = form->PicMet->hDC()->copy();
+    for (int i = 0; i < 5; ++i)
+        clock.RunNextWake();
+    EXPECT_EQ(*form->PicMet->hDC(), after);
+}
+
 // A tempo button while running moves the weight as at rest: the pendulum swings on from where
 // it is at the new pace, the beats follow from the next one that can still move, none is lost,
 // and everything that shows the tempo agrees, also after STOP.
@@ -342,7 +432,7 @@ TEST_F(BeatLoop, ATempoButtonWhileRunningChangesTheBeat) {
         bool pressed = false;
         double swingBefore = 0;
         double swingAfter = 0;
-        clock.OnWait = [&](double now) {
+        clock.OnWake = [&](double now) {
             device->RenderUntil(now + c.streamAhead);
             if (!pressed && now >= press) {
                 pressed = true;

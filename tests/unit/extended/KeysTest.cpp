@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cmath>
 
@@ -43,7 +42,7 @@ protected:
     // A run that a test did not ask for is stopped at its first frame and counted, so that a
     // key starting the metronome by mistake fails the test rather than hanging it.
     void StopAnyRun() {
-        clock.OnWait = [this](double) {
+        clock.OnWake = [this](double) {
             ++unexpectedRuns;
             PressStartStop();
         };
@@ -74,6 +73,7 @@ protected:
     void TypeAtRest(Qt::Key key) {
         Type(key);
         QCoreApplication::processEvents();
+        RunFrames();
     }
     // The wheel turned by `delta` eighths of a degree over the middle of `widget`.
     static void Wheel(QWidget* widget, int delta) {
@@ -83,6 +83,11 @@ protected:
         QApplication::sendEvent(widget, &event);
     }
 
+    // The runs that keys started by mistake, each stopped at its first frame.
+    int UnexpectedRuns() {
+        RunFrames();
+        return unexpectedRuns;
+    }
     int unexpectedRuns = 0;
 };
 
@@ -157,7 +162,7 @@ TEST_F(Keys, ArrowAndPageKeysStepTheTempoWhereverTheFocusIs) {
     Type(Qt::Key_Up, Qt::ControlModifier);
     Type(Qt::Key_PageDown, Qt::AltModifier);
     ExpectTempo(120);
-    EXPECT_EQ(unexpectedRuns, 0);
+    EXPECT_EQ(UnexpectedRuns(), 0);
 }
 
 TEST_F(Keys, SpaceStartsAndStopsLikeAPressOfStart) {
@@ -169,7 +174,7 @@ TEST_F(Keys, SpaceStartsAndStopsLikeAPressOfStart) {
         QString caption;
         bool tapEnabled = true;
         bool stopped = false;
-        clock.OnWait = [&](double now) {
+        clock.OnWake = [&](double now) {
             if (!stopped && now >= start + 2600) {
                 stopped = true;
                 caption = form->Check1->text();
@@ -202,7 +207,7 @@ TEST_F(Keys, HeldKeysAreOnePress) {
         QApplication::sendEvent(form->dummy, &repeated);
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(unexpectedRuns, 0);
+    EXPECT_EQ(UnexpectedRuns(), 0);
     EXPECT_EQ(form->TapStarted, FlagFalse);
 }
 
@@ -220,7 +225,7 @@ TEST_F(Keys, TIsAPressOfTapAndOnlyAtRest) {
 
     // While running TAP is disabled, and so is its key.
     bool typed = false;
-    clock.OnWait = [&](double) {
+    clock.OnWake = [&](double) {
         if (!typed && form->Stopped == FlagFalse) {
             typed = true;
             Type(Qt::Key_T);
@@ -247,7 +252,7 @@ TEST_F(Keys, ComboTextsAndOpenListsKeepTheirKeys) {
         QCoreApplication::processEvents();
         EXPECT_EQ(combo->lineEdit()->text(), "T T") << "the letters and the space are typed";
         EXPECT_EQ(form->TapStarted, FlagFalse);
-        EXPECT_EQ(unexpectedRuns, 0);
+        EXPECT_EQ(UnexpectedRuns(), 0);
         for (Qt::Key key : {Qt::Key_Up, Qt::Key_PageUp})
             QTest::keyClick(combo, key);
         EXPECT_EQ(form->Tempo, 120);
@@ -260,7 +265,7 @@ TEST_F(Keys, ComboTextsAndOpenListsKeepTheirKeys) {
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_T, Qt::Key_Up, Qt::Key_PageDown})
         QTest::keyClick(list->focusWidget() != nullptr ? list->focusWidget() : list, key);
     QCoreApplication::processEvents();
-    EXPECT_EQ(unexpectedRuns, 0);
+    EXPECT_EQ(UnexpectedRuns(), 0);
     EXPECT_EQ(form->TapStarted, FlagFalse);
     EXPECT_EQ(form->Tempo, 120);
     form->cboPresets->hidePopup();
@@ -303,7 +308,7 @@ TEST_F(Keys, AfterAChoiceFromAListTheKeysActAgainUntilItsTextIsEdited) {
     choose();
     QTest::keyClick(form->Combo1, Qt::Key_Space);
     QCoreApplication::processEvents();
-    EXPECT_EQ(unexpectedRuns, 1) << "after a choice Space starts";
+    EXPECT_EQ(UnexpectedRuns(), 1) << "after a choice Space starts";
 }
 
 TEST_F(Keys, KeysWhileRunningCallTheTempoButtonsSetter) {
@@ -312,7 +317,7 @@ TEST_F(Keys, KeysWhileRunningCallTheTempoButtonsSetter) {
     const std::pair<Qt::Key, int> keys[] = {
         {Qt::Key_Up, 121}, {Qt::Key_PageUp, 131}, {Qt::Key_Down, 130}, {Qt::Key_PageDown, 120}};
     std::vector<std::pair<int, int>> seen; // Tempo, fader
-    clock.OnWait = [&](double) {
+    clock.OnWake = [&](double) {
         if (form->Stopped != FlagFalse)
             return;
         if (step < 4) {

@@ -43,19 +43,24 @@ void SontevaFixture::TearDown() {
 
 void SontevaFixture::PressStartStop() {
     QTest::mousePress(form->Check1, Qt::LeftButton);
+    RunFrames();
+}
+
+void SontevaFixture::RunFrames() {
+    clock.RunWhile([this] { return form->Stopped == FlagFalse; });
 }
 
 void SontevaFixture::RunFor(double milliseconds) {
     const double stopAt = clock.Now() + milliseconds;
     bool stopped = false;
-    clock.OnWait = [&](double now) {
+    clock.OnWake = [&](double now) {
         if (!stopped && now >= stopAt) {
             stopped = true;
             PressStartStop();
         }
     };
     PressStartStop();
-    clock.OnWait = nullptr;
+    clock.OnWake = nullptr;
 }
 
 std::vector<StartedVoice> SontevaFixture::Sounded() {

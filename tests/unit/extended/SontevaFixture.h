@@ -1,15 +1,13 @@
 #pragma once
 
-#include "audio/AudioOutput.h"
 #include "ManualClock.h"
+#include "audio/AudioOutput.h"
 #include "audio/OfflineDevice.h"
 #include "frmMetronom.h"
 
 #include <QEvent>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -23,9 +21,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Presses START (or STOP) and runs the beat loop; `onFrame` is called at every wait of
-    // the loop with the clock's time, and may stop it.
+    // Presses START (or STOP); a START runs the frames until the metronome stops. The clock's
+    // OnWake hook is called after every frame with the clock's time, and may stop it.
     void PressStartStop();
+    // Runs the frames of a running metronome until it stops.
+    void RunFrames();
     // Runs the metronome from START until `milliseconds` have passed, then presses STOP.
     void RunFor(double milliseconds);
     // The samples that sounded, in order, after rendering everything requested so far; the

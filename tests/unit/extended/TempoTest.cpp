@@ -188,9 +188,9 @@ TEST_F(Tempo, RightClickAndStartEndTheTapSeries) {
     Tap(2000);
     Tap(2400);
     EXPECT_EQ(form->List1->count(), 1);
-    clock.OnWait = [&](double) { PressStartStop(); };
+    clock.OnWake = [&](double) { PressStartStop(); };
     PressStartStop();
-    clock.OnWait = nullptr;
+    clock.OnWake = nullptr;
     EXPECT_EQ(form->List1->count(), 0);
     EXPECT_EQ(form->TapStarted, FlagFalse);
     EXPECT_EQ(form->TapLastTime, 0);

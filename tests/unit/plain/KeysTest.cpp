@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cmath>
 
@@ -46,7 +45,7 @@ protected:
     // A run that a test did not ask for is stopped at its first frame and counted, so that a
     // key starting the metronome by mistake fails the test rather than hanging it.
     void StopAnyRun() {
-        clock.OnWait = [this](double) {
+        clock.OnWake = [this](double) {
             ++unexpectedRuns;
             ReleaseStartStop();
         };
@@ -68,6 +67,7 @@ protected:
     void TypeAtRest(Qt::Key key) {
         Type(key);
         QCoreApplication::processEvents();
+        RunFrames();
     }
     static void Wheel(QWidget* widget, int delta) {
         const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
@@ -76,6 +76,11 @@ protected:
         QApplication::sendEvent(widget, &event);
     }
 
+    // The runs that keys started by mistake, each stopped at its first frame.
+    int UnexpectedRuns() {
+        RunFrames();
+        return unexpectedRuns;
+    }
     int unexpectedRuns = 0;
 };
 
@@ -101,7 +106,7 @@ TEST_F(PlainKeys, ArrowAndPageKeysMoveTheWeightByWholeTempos) {
                          << holder->metaObject()->className() << " key " << c.key << " from " << c.from);
             ExpectTempo(c.expected);
         }
-    EXPECT_EQ(unexpectedRuns, 0);
+    EXPECT_EQ(UnexpectedRuns(), 0);
 }
 
 TEST_F(PlainKeys, SpaceStartsAndStopsLikeStart) {
@@ -110,7 +115,7 @@ TEST_F(PlainKeys, SpaceStartsAndStopsLikeStart) {
     QString caption;
     bool tapEnabled = true;
     bool stopped = false;
-    clock.OnWait = [&](double now) {
+    clock.OnWake = [&](double now) {
         if (!stopped && now >= start + 1600) {
             stopped = true;
             caption = form->Check1->text();
@@ -142,7 +147,7 @@ TEST_F(PlainKeys, TIsAPressOfTapAndOnlyAtRest) {
     ExpectTempo(100);
 
     bool typed = false;
-    clock.OnWait = [&](double) {
+    clock.OnWake = [&](double) {
         if (!typed) {
             typed = true;
             Type(Qt::Key_T);
@@ -166,7 +171,7 @@ TEST_F(PlainKeys, TheSoundListKeepsItsKeys) {
         QTest::keyClick(form->Combo1, key);
     QCoreApplication::processEvents();
     EXPECT_EQ(form->TapStarted, FlagFalse);
-    EXPECT_EQ(unexpectedRuns, 0);
+    EXPECT_EQ(UnexpectedRuns(), 0);
     ExpectTempo(120);
 
     form->Combo1->showPopup();
@@ -175,7 +180,7 @@ TEST_F(PlainKeys, TheSoundListKeepsItsKeys) {
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_T, Qt::Key_PageUp})
         QTest::keyClick(list->focusWidget() != nullptr ? list->focusWidget() : list, key);
     QCoreApplication::processEvents();
-    EXPECT_EQ(unexpectedRuns, 0);
+    EXPECT_EQ(UnexpectedRuns(), 0);
     EXPECT_EQ(form->TapStarted, FlagFalse);
     ExpectTempo(120);
     form->Combo1->hidePopup();
@@ -186,7 +191,7 @@ TEST_F(PlainKeys, AfterAChoiceFromTheSoundListSpaceStarts) {
     QTest::mouseClick(form->Combo1->lineEdit(), Qt::LeftButton);
     QTest::keyClick(form->Combo1, Qt::Key_Space);
     QCoreApplication::processEvents();
-    EXPECT_EQ(unexpectedRuns, 0) << "a click into the text starts editing it";
+    EXPECT_EQ(UnexpectedRuns(), 0) << "a click into the text starts editing it";
 
     form->Combo1->showPopup();
     QWidget* list = QApplication::activePopupWidget();
@@ -197,7 +202,7 @@ TEST_F(PlainKeys, AfterAChoiceFromTheSoundListSpaceStarts) {
     EXPECT_EQ(form->Combo1->currentText(), "Klack");
     QTest::keyClick(form->Combo1, Qt::Key_Space);
     QCoreApplication::processEvents();
-    EXPECT_EQ(unexpectedRuns, 1) << "after a choice Space starts";
+    EXPECT_EQ(UnexpectedRuns(), 1) << "after a choice Space starts";
     EXPECT_EQ(form->Combo1->currentText(), "Klack");
 }
 

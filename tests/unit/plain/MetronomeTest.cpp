@@ -41,7 +41,7 @@ TEST_F(PlainMetronome, StateAfterStartUp) {
 TEST_F(PlainMetronome, BeatsSwapTheLampsAndShowTheMeasuredTempo) {
     std::vector<std::pair<QImage, QImage>> lamps;
     QImage displayBeforeFirstBeat;
-    clock.OnWait = [&](double now) {
+    clock.OnWake = [&](double now) {
         if (displayBeforeFirstBeat.isNull() && now > 1200)
             displayBeforeFirstBeat = form->picBPM->hDC()->copy();
         if (lamps.empty() || lamps.back().first != form->Image1->Picture())
@@ -76,7 +76,7 @@ TEST_F(PlainMetronome, StartActsOnTheReleaseOfAnyButtonWithItsColours) {
     QTest::mousePress(form->Check1, Qt::LeftButton);
     EXPECT_EQ(form->Check1->text(), "START") << "a press alone starts nothing";
     bool checked = false;
-    clock.OnWait = [&](double) {
+    clock.OnWake = [&](double) {
         if (checked)
             return;
         checked = true;
@@ -161,14 +161,14 @@ TEST_F(PlainMetronome, DragsFromTheButtonsLeaveTheWindowWhereItIs) {
             EXPECT_EQ(form->pos(), start);
             // START acts on the release; the first frame of its run stops it again.
             bool stopped = false;
-            clock.OnWait = [&](double) {
+            clock.OnWake = [&](double) {
                 if (!stopped) {
                     stopped = true;
                     ReleaseStartStop();
                 }
             };
             send(QEvent::MouseButtonRelease, {10, -30}, button, Qt::NoButton);
-            clock.OnWait = nullptr;
+            clock.OnWake = nullptr;
             EXPECT_EQ(form->pos(), start);
         }
     }

@@ -32,19 +32,24 @@ void PlainMetronome::ReleaseStartStop(Qt::MouseButton button) {
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10),
                         form->Check1->mapToGlobal(QPointF(10, 10)), button, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(form->Check1, &release);
+    RunFrames();
+}
+
+void PlainMetronome::RunFrames() {
+    clock.RunWhile([this] { return form->Stopped == FlagFalse; });
 }
 
 void PlainMetronome::RunFor(double milliseconds) {
     const double stopAt = clock.Now() + milliseconds;
     bool stopped = false;
-    clock.OnWait = [&](double now) {
+    clock.OnWake = [&](double now) {
         if (!stopped && now >= stopAt) {
             stopped = true;
             ReleaseStartStop();
         }
     };
     ReleaseStartStop();
-    clock.OnWait = nullptr;
+    clock.OnWake = nullptr;
 }
 
 std::vector<StartedVoice> PlainMetronome::Sounded() {

@@ -7,9 +7,7 @@
 
 #include <QImage>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -20,8 +18,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // START and STOP act on the release of any mouse button.
+    // START and STOP act on the release of any mouse button; a START runs the frames until the
+    // metronome stops. The clock's OnWake hook is called after every frame.
     void ReleaseStartStop(Qt::MouseButton button = Qt::LeftButton);
+    // Runs the frames of a running metronome until it stops.
+    void RunFrames();
     // Runs the metronome from START until `milliseconds` have passed, then releases STOP.
     void RunFor(double milliseconds);
     // The samples that sounded, in order, after rendering everything requested so far.

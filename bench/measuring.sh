@@ -1,0 +1,31 @@
+# shellcheck shell=bash
+# What the benchmark scripts share: processor time from /proc, and dragging a window round.
+# Sourced after tests/e2e/session.sh.
+
+# utime + stime in clock ticks from a /proc stat file (the fields after the command name).
+ticks() {
+  local stat fields
+  read -r stat <"$1"
+  read -ra fields <<<"${stat##*) }"
+  echo $((fields[11] + fields[12]))
+}
+
+# Moves the pointer with the left button held from X,Y on the screen round a 100-pixel square,
+# 5 pixels every 25 ms, LOOPS times (2 s each), then 100 pixels to the right; one xdotool run.
+drag_around() {
+  local x=$1 y=$2 loops=$3 moves=() i step dx dy
+  local -a path=()
+  for ((i = 1; i <= 20; i++)); do path+=("$((i * 5)) 0"); done
+  for ((i = 1; i <= 20; i++)); do path+=("100 $((i * 5))"); done
+  for ((i = 1; i <= 20; i++)); do path+=("$((100 - i * 5)) 100"); done
+  for ((i = 1; i <= 20; i++)); do path+=("0 $((100 - i * 5))"); done
+  for ((i = 0; i < loops; i++)); do
+    for step in "${path[@]}"; do
+      read -r dx dy <<<"$step"
+      moves+=(mousemove $((x + dx)) $((y + dy)) sleep 0.025)
+    done
+  done
+  xdotool mousedown 1 "${moves[@]}" mousemove $((x + 100)) "$y" sleep 0.1 mouseup 1
+}
+
+window_position() { xdotool getwindowgeometry "$1" | awk '/Position/ { print $2 }'; }
