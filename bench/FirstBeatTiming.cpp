@@ -2,9 +2,10 @@
 // sink suspended, where the server suspends idle sinks), and, for comparison, while the stream
 // still plays. A beat scheduler runs on the real device as the windows run it; the sink's
 // monitor is recorded from START on. Prints, per case and tempo, how much later than one
-// interval after START the first beat was heard, and how long the stream took to report its
-// timing. Then how long closing the sound output takes, with and without a large sample being
-// decoded meanwhile.
+// interval after START the first beat was heard, how long the stream took to report its
+// timing, and how far ahead of the speaker the stream had been written at the end of the run
+// (its latency, less up to one request). Then how long closing the sound output takes, with
+// and without a large sample being decoded meanwhile.
 // Usage: first_beat_timing [trials] [monitor source]; 0 trials measure the closing alone.
 // Needs a PulseAudio server whose default sink is the one the monitor listens to.
 
@@ -56,6 +57,7 @@ qint64 FirstOnset(const std::vector<float>& samples) {
 struct Trial {
     double late = NAN;  // first beat heard minus (START + one interval), ms
     double known = NAN; // START to the stream's first timing report, ms
+    double ahead = NAN; // the last frame written is heard this much later, ms
 };
 
 // One run from START until the first beat has sounded.
@@ -80,6 +82,7 @@ Trial RunOnce(AudioDevice& device, const QString& monitor, double interval) {
         beats.Heard(now);
         SleepFor(4);
     }
+    trial.ahead = device.MomentOf(static_cast<double>(device.Rendered())) - Now();
     beats.Stop();
     recorder.Stop();
     const qint64 onset = FirstOnset(recorder.Samples());
@@ -95,6 +98,9 @@ void Print(const char* what, double tempo, const std::vector<Trial>& trials) {
     std::printf("   timing known after (ms):");
     for (const Trial& trial : trials)
         std::printf(" %5.1f", trial.known);
+    std::printf("   written ahead (ms):");
+    for (const Trial& trial : trials)
+        std::printf(" %4.0f", trial.ahead);
     std::printf("\n");
 }
 

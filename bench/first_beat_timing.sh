@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs bench/first_beat_timing against a private PulseAudio server with a null sink, once as it
-# is and once with the server suspending idle sinks after a second, as desktops do.
+# is, once with the server suspending idle sinks after a second, as desktops do, and once
+# through a sink with a large latency.
 # Usage: bench/first_beat_timing.sh <build dir> [trials]
 set -euo pipefail
 build=${1:-build}
@@ -19,3 +20,7 @@ echo "== the sink stays awake"
 echo "== idle sinks suspended after a second"
 pactl load-module module-suspend-on-idle timeout=1 >/dev/null
 "$build/bench/first_beat_timing" "$trials" bench.monitor
+echo "== behind a tunnel that holds 150 ms, a latency longer than the interval at tempo 275"
+pactl unload-module module-suspend-on-idle
+pactl load-module module-tunnel-sink server="$PULSE_SERVER" sink=bench sink_name=far latency_msec=150 >/dev/null
+PULSE_SINK=far "$build/bench/first_beat_timing" "$trials" bench.monitor

@@ -87,16 +87,13 @@ void PulseDevice::Wake() {
     if (stream_ && corked_) {
         corked_ = false;
         // The stream stood still: the silence it held is dropped, so that it starts as a new
-        // one, and its line starts afresh from a report that rests on the server's answer after
-        // it plays again.
+        // one, and its line starts afresh once the server has seen it play again (Started).
         timing_.Restart();
         timingFresh_ = false;
         if (pa_operation* flush = pa_stream_flush(stream_, nullptr, nullptr))
             pa_operation_unref(flush);
         if (pa_operation* uncork = pa_stream_cork(stream_, 0, nullptr, nullptr))
             pa_operation_unref(uncork);
-        if (pa_operation* update = pa_stream_update_timing_info(stream_, &PulseDevice::TimingUpdated, this))
-            pa_operation_unref(update);
     }
     pa_threaded_mainloop_unlock(loop_);
 }
@@ -130,7 +127,7 @@ bool PulseDevice::Connect() {
     if (ready) {
         // A new stream: the line starts afresh from its first report, with its own latency.
         timing_.Restart();
-        timingFresh_ = true;
+        timingFresh_ = false;
         corked_ = false;
         idleFrames_ = 0;
         nextTimingUpdate_ = 0;
@@ -147,6 +144,7 @@ bool PulseDevice::Connect() {
         stream_ = pa_stream_new(context_, "Beats", &frames, nullptr);
         pa_stream_set_state_callback(stream_, &PulseDevice::StreamChanged, this);
         pa_stream_set_write_callback(stream_, &PulseDevice::Write, this);
+        pa_stream_set_started_callback(stream_, &PulseDevice::Started, this);
         const auto flags =
             static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY);
         ready = pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) >= 0;
@@ -168,6 +166,7 @@ void PulseDevice::Disconnect() {
     if (stream_) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_stream_set_started_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
         stream_ = nullptr;
@@ -200,19 +199,11 @@ void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
         bytes -= size;
         self->idleFrames_ = self->restWanted_ && self->mixer_.Idle() ? self->idleFrames_ + frames : 0;
     }
-    pa_usec_t latency = 0;
-    int negative = 0;
-    const double now = Now();
-    if (self->timingFresh_ && pa_stream_get_latency(stream, &latency, &negative) >= 0) {
-        const double heard = now + (negative ? -1.0 : 1.0) * static_cast<double>(latency) / 1000.0;
-        self->timing_.Report(self->mixer_.Rendered(), heard);
-    } else {
-        self->timing_.Advance(self->mixer_.Rendered());
-    }
-    if (now >= self->nextTimingUpdate_) {
+    const double now = self->ReportTiming(stream);
+    // While the stream has not been seen playing, the server is asked after every block.
+    if (!self->timingFresh_ || now >= self->nextTimingUpdate_) {
         self->nextTimingUpdate_ = now + TimingUpdateMilliseconds;
-        if (pa_operation* update = pa_stream_update_timing_info(stream, nullptr, nullptr))
-            pa_operation_unref(update);
+        self->UpdateTiming(stream);
     }
     // Nothing has sounded for long and nothing is wanted: the stream stops, the sink goes idle
     // and the server may suspend it.
@@ -223,8 +214,44 @@ void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
     }
 }
 
-void PulseDevice::TimingUpdated(pa_stream*, int, void* device) {
-    static_cast<PulseDevice*>(device)->timingFresh_ = true;
+// The loop's thread, with its lock held: when the last frame written is heard, from the
+// server's latency report once that can be trusted. Returns the clock time of the report.
+double PulseDevice::ReportTiming(pa_stream* stream) {
+    pa_usec_t latency = 0;
+    int negative = 0;
+    const double now = Now();
+    if (timingFresh_ && pa_stream_get_latency(stream, &latency, &negative) >= 0) {
+        const double heard = now + (negative ? -1.0 : 1.0) * static_cast<double>(latency) / 1000.0;
+        timing_.Report(mixer_.Rendered(), heard);
+    } else {
+        timing_.Advance(mixer_.Rendered());
+    }
+    return now;
+}
+
+// Until the server has seen the stream play, libpulse's latency rests on where the stream
+// stood still (or on nothing) and on a guess of when it started again; that guess put the
+// first beat after a rest 20 to 40 ms early, and more on a sink with a large latency. Only a
+// timing update that the server answers while the stream plays says where it really is.
+void PulseDevice::UpdateTiming(pa_stream* stream) {
+    pa_stream_success_cb_t updated = timingFresh_ ? nullptr : &PulseDevice::TimingUpdated;
+    if (pa_operation* update = pa_stream_update_timing_info(stream, updated, this))
+        pa_operation_unref(update);
+}
+
+void PulseDevice::Started(pa_stream* stream, void* device) {
+    auto* self = static_cast<PulseDevice*>(device);
+    if (!self->timingFresh_)
+        self->UpdateTiming(stream);
+}
+
+void PulseDevice::TimingUpdated(pa_stream* stream, int success, void* device) {
+    const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
+    if (timing && timing->playing && !timing->read_index_corrupt && !timing->write_index_corrupt) {
+        auto* self = static_cast<PulseDevice*>(device);
+        self->timingFresh_ = true;
+        self->ReportTiming(stream);
+    }
 }
 
 void PulseDevice::ContextChanged(pa_context* context, void* device) {

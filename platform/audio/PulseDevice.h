@@ -23,7 +23,8 @@ struct pa_threaded_mainloop;
 //
 // At rest, once two seconds of silence have been written, the stream is corked: the sink goes
 // idle and the server may suspend it, so the sound card can sleep. Wake uncorks it; its line
-// then starts afresh from the first report after the server has answered.
+// then starts afresh from the first report after the server has seen it play again, and so
+// does the line of a stream just opened.
 //
 // When the server goes away the stream is closed, a line on stderr says so, and a watcher
 // thread tries to open it again about once a second, meanwhile counting frames on with the
@@ -55,7 +56,11 @@ private:
     // The watcher thread: reopens a lost stream, and counts frames on while there is none.
     void Watch();
 
+    // The loop's thread, with its lock held.
+    double ReportTiming(pa_stream* stream);
+    void UpdateTiming(pa_stream* stream);
     static void Write(pa_stream* stream, size_t bytes, void* device);
+    static void Started(pa_stream* stream, void* device);
     static void ContextChanged(pa_context* context, void* device);
     static void StreamChanged(pa_stream* stream, void* device);
     static void TimingUpdated(pa_stream* stream, int success, void* device);
@@ -74,9 +79,9 @@ private:
     bool restWanted_ = true;
     qint64 idleFrames_ = 0;
     bool corked_ = false;
-    // The server's timing has been asked for since the stream last started to play; until it
-    // answers, the latency it reports is the stopped stream's.
-    bool timingFresh_ = true;
+    // The server has said, since the stream was opened or last started again, that it plays;
+    // until then the latency it reports rests on where the stream stood still.
+    bool timingFresh_ = false;
 
     std::mutex watch_;
     std::condition_variable wake_;
