@@ -19,7 +19,7 @@ public:
     virtual qint64 Rendered() const = 0;
     // Any thread. Whether FrameAt and MomentOf rest on a report from the stream as it plays
     // now. False from a Wake that finds the stream stopped, and from the opening of a new
-    // stream, until the stream's first report.
+    // stream, until the stream's first report after it has begun to play.
     virtual bool Known() const = 0;
 
     // UI thread only. Sound is wanted from now on: a stream that was stopped for the rest is
