@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
-// A beat this close ahead of the rendered frames is left as it is: the audio thread may take
-// it up before its replacement arrives.
+// A beat this close ahead of the frames the audio thread has taken up is left as it is: it may
+// be taken up before its replacement arrives.
 constexpr double SafetyMilliseconds = 20;
+// Requests one beat may take in the mixer's queue: its take-back, and the levels and voice of
+// each of its samples.
+constexpr std::size_t BeatRequests = 16;
+// Kept free for the take-back of STOP.
+constexpr std::size_t StopRequests = 1;
 } // namespace
 
 BeatScheduler::BeatScheduler(Decide decide, Rewind rewind)
@@ -17,21 +23,41 @@ void BeatScheduler::Start(AudioDevice* device, double moment, double interval) {
     if (!device)
         return;
     device_ = device;
-    const double rate = device->Voices().Rate();
-    current_ = Segment{device->FrameAt(moment), 0, interval * rate / 1000};
-    bent_ = false;
+    device_->Wake();
     startMoment_ = moment;
-    lastHeard_ = moment;
+    interval_ = interval;
+    placed_ = false;
+    bent_ = false;
     nextNumber_ = 1;
+    firstId_ = nextId_;
+    caughtUpAt_ = -1;
+    Place();
 }
 
 void BeatScheduler::Stop() {
     if (!device_)
         return;
-    for (const Beat& beat : pending_)
-        device_->Voices().Retract(beat.id, beat.frame);
+    if (placed_)
+        device_->Voices().RetractFrom(firstId_);
     pending_.clear();
+    wantedInterval_.reset();
+    againWanted_ = false;
+    placed_ = false;
+    device_->Rest();
     device_ = nullptr;
+}
+
+bool BeatScheduler::Place() {
+    if (placed_)
+        return true;
+    if (!device_->Known())
+        return false;
+    const double framesPerBeat = interval_ * device_->Voices().Rate() / 1000;
+    const double first = std::max(device_->FrameAt(startMoment_) + framesPerBeat, std::ceil(OpenFrame()));
+    current_ = Segment{first, 1, framesPerBeat};
+    lastHeardFrame_ = first - framesPerBeat;
+    placed_ = true;
+    return true;
 }
 
 const BeatScheduler::Segment& BeatScheduler::SegmentAt(double beat) const {
@@ -43,15 +69,24 @@ qint64 BeatScheduler::FrameOf(qint64 number) const {
     return std::llround(segment.frame + (static_cast<double>(number) - segment.beat) * segment.framesPerBeat);
 }
 
-double BeatScheduler::Swing(double now) const {
-    if (!device_)
-        return 0;
-    const double frame = device_->FrameAt(now);
+double BeatScheduler::HeardFrame(double now) const {
+    return std::min(device_->FrameAt(now), static_cast<double>(device_->Rendered()));
+}
+
+double BeatScheduler::SwingAt(double frame) const {
     const Segment& segment = bent_ && frame < current_.frame ? previous_ : current_;
     return std::max(0.0, segment.beat + (frame - segment.frame) / segment.framesPerBeat);
 }
 
+double BeatScheduler::Swing(double now) const {
+    if (!device_ || !placed_)
+        return 0;
+    return SwingAt(HeardFrame(now));
+}
+
 BeatScheduler::Beat BeatScheduler::DecideBeat(qint64 number, quint64 replaces) {
+    Mixer& mixer = device_->Voices();
+    const quint64 refused = mixer.Refused();
     Beat beat;
     beat.number = number;
     beat.frame = FrameOf(number);
@@ -63,20 +98,32 @@ BeatScheduler::Beat BeatScheduler::DecideBeat(qint64 number, quint64 replaces) {
     cue.replaces = replaces;
     cue.moment = beat.moment;
     beat.mark = decide_(cue);
+    // Not all of it was queued: it is taken back and decided again with a later block.
+    if (mixer.Refused() != refused)
+        againWanted_ = true;
     return beat;
 }
 
+bool BeatScheduler::HasRoom(std::size_t beats) const {
+    return device_->Voices().Room() >= beats * BeatRequests + StopRequests;
+}
+
 void BeatScheduler::DecideAhead(double now) {
-    if (!device_)
+    if (!device_ || !Place())
         return;
-    while (device_->MomentOf(static_cast<double>(FrameOf(nextNumber_))) <= now + Horizon) {
+    CatchUp(now);
+    const double ahead = Horizon * device_->Voices().Rate() / 1000;
+    const double last =
+        std::min(device_->FrameAt(now + Horizon), static_cast<double>(device_->Rendered()) + ahead);
+    while (static_cast<double>(FrameOf(nextNumber_)) <= last && HasRoom(1)) {
         pending_.push_back(DecideBeat(nextNumber_, 0));
         ++nextNumber_;
     }
 }
 
 double BeatScheduler::OpenFrame() const {
-    return static_cast<double>(device_->Rendered()) + SafetyMilliseconds * device_->Voices().Rate() / 1000;
+    return static_cast<double>(device_->Voices().Claimed()) +
+           SafetyMilliseconds * device_->Voices().Rate() / 1000;
 }
 
 std::deque<BeatScheduler::Beat>::iterator BeatScheduler::FirstOpen() {
@@ -92,24 +139,55 @@ void BeatScheduler::DecideAgainFrom(std::deque<Beat>::iterator from) {
     // Each beat is taken back just before its replacement is queued, so that the mixer drops
     // the replacement of a beat it could not take back.
     for (auto beat = from; beat != pending_.end(); ++beat) {
-        device_->Voices().Retract(beat->id, beat->frame);
+        if (!device_->Voices().Retract(beat->id, beat->frame)) {
+            againWanted_ = true;
+            return;
+        }
         *beat = DecideBeat(beat->number, beat->id);
     }
 }
 
 void BeatScheduler::DecideAgain(double now) {
-    if (!device_)
+    if (!device_ || !placed_)
         return;
-    DecideAgainFrom(FirstOpen());
+    againWanted_ = true;
     DecideAhead(now);
+}
+
+void BeatScheduler::CatchUp(double now) {
+    if (!wantedInterval_ && !againWanted_)
+        return;
+    const qint64 rendered = device_->Rendered();
+    if (rendered == caughtUpAt_ || !HasRoom(pending_.size()))
+        return;
+    caughtUpAt_ = rendered;
+    auto from = pending_.end();
+    if (wantedInterval_) {
+        const qint64 firstMoving = Bend(*wantedInterval_, now);
+        wantedInterval_.reset();
+        from = std::find_if(pending_.begin(), pending_.end(),
+                            [&](const Beat& beat) { return beat.number >= firstMoving; });
+    }
+    if (std::exchange(againWanted_, false))
+        from = std::min(from, FirstOpen());
+    DecideAgainFrom(from);
 }
 
 void BeatScheduler::SetInterval(double interval, double now) {
     if (!device_)
         return;
+    if (!placed_) {
+        interval_ = interval;
+        return;
+    }
+    wantedInterval_ = interval;
+    DecideAhead(now);
+}
+
+qint64 BeatScheduler::Bend(double interval, double now) {
     const double framesPerBeat = interval * device_->Voices().Rate() / 1000;
-    const double frame = device_->FrameAt(now);
-    const double swing = Swing(now);
+    const double frame = HeardFrame(now);
+    const double swing = SwingAt(frame);
     const auto next = static_cast<qint64>(std::floor(swing)) + 1;
     const auto open = FirstOpen();
     const qint64 firstOpen = open != pending_.end() ? open->number : nextNumber_;
@@ -129,21 +207,24 @@ void BeatScheduler::SetInterval(double interval, double now) {
     previous_ = current_;
     current_ = bent;
     bent_ = true;
-    DecideAgainFrom(std::find_if(pending_.begin(), pending_.end(),
-                                 [&](const Beat& beat) { return beat.number >= firstMoving; }));
-    DecideAhead(now);
+    return firstMoving;
 }
 
 std::vector<BeatScheduler::Beat> BeatScheduler::Heard(double now) {
     std::vector<Beat> heard;
-    if (!device_)
+    if (!device_ || !placed_)
         return heard;
     const double frame = device_->FrameAt(now);
-    while (!pending_.empty() && static_cast<double>(pending_.front().frame) <= frame) {
+    const qint64 rendered = device_->Rendered();
+    while (!pending_.empty() && static_cast<double>(pending_.front().frame) <= frame &&
+           pending_.front().frame < rendered) {
         Beat beat = pending_.front();
         pending_.pop_front();
-        beat.interval = beat.moment - lastHeard_;
-        lastHeard_ = beat.moment;
+        // Counted in frames, so that a new line from frames to clock time makes no false
+        // interval.
+        beat.interval =
+            device_->MomentOf(static_cast<double>(beat.frame)) - device_->MomentOf(lastHeardFrame_);
+        lastHeardFrame_ = static_cast<double>(beat.frame);
         heard.push_back(beat);
     }
     return heard;

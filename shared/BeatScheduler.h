@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // What a window shows for a beat: its number in the bar and whether it is accented.
@@ -18,9 +19,17 @@ struct BeatMark {
 // beat's samples queued ahead of time, so that nothing the window does can move or lose a beat.
 //
 // The pendulum passes the vertical on every beat: the run is a straight line from beat
-// numbers to stream frames, which a tempo change bends at the moment of the change. Beats are
-// decided up to Horizon ahead; a change of what a beat should sound like takes back the beats
-// that have not been rendered yet and decides them again.
+// numbers to stream frames, which a tempo change bends at the moment of the change. The line
+// is laid once the device knows when its frames are heard: the first beat one interval after
+// START or, where the output's latency has already rendered that frame, on the earliest frame
+// still to be rendered, the pendulum upright until its swing leads there.
+//
+// Beats are decided up to Horizon ahead of what is heard and of what has been rendered, so
+// deciding pauses while the sink takes no frames; a beat counts as heard once its frame has
+// been rendered and its moment has come. A change of what a beat should sound like, or of the
+// tempo, takes back the decided beats not yet taken up for rendering and decides them again:
+// at most once per audio block, and only when the mixer's queue has room for all of it;
+// otherwise the old beats stay and it is tried again with the next block.
 //
 // UI thread only. Free of widgets: the window decides what a beat sounds like and shows it.
 class BeatScheduler {
@@ -32,7 +41,7 @@ public:
         qint64 number = 0; // 1: the first beat after START
         qint64 frame = 0;
         double moment = 0;   // clock time it is heard
-        double interval = 0; // milliseconds since the beat before (or since START)
+        double interval = 0; // milliseconds since the beat before (or since the swing began)
         quint64 id = 0;
         BeatMark mark;
     };
@@ -43,9 +52,11 @@ public:
 
     BeatScheduler(Decide decide, Rewind rewind);
 
-    // A run starts on `device` at clock time `moment`, one beat every `interval` milliseconds.
+    // A run starts on `device` at clock time `moment`, one beat every `interval` milliseconds;
+    // the device is woken.
     void Start(AudioDevice* device, double moment, double interval);
-    // The run ends: beats not yet rendered are taken back.
+    // The run ends: every beat of it not yet started is taken back in one request, and the
+    // device may rest.
     void Stop();
     bool Running() const { return device_ != nullptr; }
 
@@ -58,7 +69,8 @@ public:
     void DecideAgain(double now);
     // The decided beats heard by `now` that were not returned before, oldest first.
     std::vector<Beat> Heard(double now);
-    // Beats since START at `now`, with fractions: the pendulum is upright on whole numbers.
+    // Beats since the swing began at `now`, with fractions: the pendulum is upright on whole
+    // numbers, and at 0 until the run is laid and its swing begins.
     double Swing(double now) const;
 
 private:
@@ -68,8 +80,18 @@ private:
         double beat = 0;
         double framesPerBeat = 1;
     };
+    // Lays the run once the device's timing is known; false until then.
+    bool Place();
     const Segment& SegmentAt(double beat) const;
     qint64 FrameOf(qint64 number) const;
+    // The frame heard at `now`, but none the stream has not rendered yet.
+    double HeardFrame(double now) const;
+    double SwingAt(double frame) const;
+    // Carries out the tempo change and the deciding again asked for, if the time has come.
+    void CatchUp(double now);
+    // Bends the run at `now` to a beat every `interval` milliseconds; returns the number of
+    // the first beat that moves.
+    qint64 Bend(double interval, double now);
     // Takes back the decided beats from `from` on and decides them again on their frames as
     // the run now places them; the bar goes back to the first of them.
     void DecideAgainFrom(std::deque<Beat>::iterator from);
@@ -79,18 +101,29 @@ private:
     double OpenFrame() const;
     // The first decided beat that can still be taken back.
     std::deque<Beat>::iterator FirstOpen();
+    // Whether the mixer's queue takes `beats` beats decided again, and the take-back of STOP.
+    bool HasRoom(std::size_t beats) const;
 
     Decide decide_;
     Rewind rewind_;
     AudioDevice* device_ = nullptr;
+    bool placed_ = false;
+    double startMoment_ = 0;
+    double interval_ = 0;
     Segment current_;
     Segment previous_;
     bool bent_ = false;
-    double startMoment_ = 0;
     qint64 nextNumber_ = 1;
     quint64 nextId_ = 1;
+    // The first beat id of the run: STOP takes back every voice from it on.
+    quint64 firstId_ = 1;
     // Decided and not yet heard.
     std::deque<Beat> pending_;
-    // The last beat heard (or START), for the interval of the next.
-    double lastHeard_ = 0;
+    // The frame of the last beat heard (or where the swing began), for the interval of the next.
+    double lastHeardFrame_ = 0;
+    // Asked for and not yet carried out.
+    std::optional<double> wantedInterval_;
+    bool againWanted_ = false;
+    // Frames rendered when the beats were last decided again.
+    qint64 caughtUpAt_ = -1;
 };

@@ -51,7 +51,7 @@ MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
       keysAndWheel_(new KeysAndWheel(this, Check1, Tap, [this](int step) { StepTempo(step); })),
       beats_([this](const Cue& cue) { return DecideBeat(cue); },
              [this](const BeatMark& mark) { RewindBar(mark); }),
-      silentDevice_(std::make_shared<OfflineDevice>(1000)), frames_(new FrameTicker(this)),
+      silentDevice_(OfflineDevice::FollowingTheClock(1000)), frames_(new FrameTicker(this)),
       weightLowestTop_(weightLowestTop) {
     setFixedSize(clientSize);
     QAccessible::installFactory(FormAccessibleFactory);

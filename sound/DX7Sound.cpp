@@ -88,7 +88,7 @@ void DX7Sound::SetSlotPan(qint16 slot, quint8 pan) {
         buffer->SetPan(100 * pan - 5000);
 }
 
-void DX7Sound::PlaySample(qint16 slot, const QString& file, quint8 volume, quint8 pan, quint8 flags,
+bool DX7Sound::PlaySample(qint16 slot, const QString& file, quint8 volume, quint8 pan, quint8 flags,
                           const Cue& cue) {
     LoadSlot(slot, file);
     if (pan < 100 && pan != 50)
@@ -96,18 +96,17 @@ void DX7Sound::PlaySample(qint16 slot, const QString& file, quint8 volume, quint
     if (volume < 100)
         SetSlotVolume(slot, volume);
     DirectSoundBuffer* buffer = SlotBuffer(slot);
-    if (buffer && Slots[static_cast<std::size_t>(slot)].Loaded == FlagTrue)
-        buffer->Play(flags, cue);
+    return buffer && Slots[static_cast<std::size_t>(slot)].Loaded == FlagTrue && buffer->Play(flags, cue);
 }
 
-void DX7Sound::PlaySlot0(const QString& file, const Cue& cue) {
-    PlaySample(0, file, 85, 50, 0, cue);
+bool DX7Sound::PlaySlot0(const QString& file, const Cue& cue) {
+    return PlaySample(0, file, 85, 50, 0, cue);
 }
 
-void DX7Sound::PlaySlot1(const QString& file, const Cue& cue) {
-    PlaySample(1, file, 85, 50, 0, cue);
+bool DX7Sound::PlaySlot1(const QString& file, const Cue& cue) {
+    return PlaySample(1, file, 85, 50, 0, cue);
 }
 
-void DX7Sound::PlaySlot2(const QString& file, const Cue& cue) {
-    PlaySample(2, file, 85, 50, 0, cue);
+bool DX7Sound::PlaySlot2(const QString& file, const Cue& cue) {
+    return PlaySample(2, file, 85, 50, 0, cue);
 }

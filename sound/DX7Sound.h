@@ -34,10 +34,11 @@ void LoadSlot(qint16 slot, const QString& file);
 void SetSlotVolume(qint16 slot, quint8 volume);
 // Pan 0 (left only), 1 to 99 (-49 dB to +49 dB, 50 in the centre), 100 (right only).
 void SetSlotPan(qint16 slot, quint8 pan);
-// Reloads the slot from `file`, sets pan and volume and plays it once at `cue`.
-void PlaySample(qint16 slot, const QString& file, quint8 volume, quint8 pan, quint8 flags, const Cue& cue);
+// Reloads the slot from `file`, sets pan and volume and plays it once at `cue`. False when
+// nothing was queued: no slot, no buffer, or a device that takes no more requests.
+bool PlaySample(qint16 slot, const QString& file, quint8 volume, quint8 pan, quint8 flags, const Cue& cue);
 // The click, accent 1 and accent 2: PlaySample on slot 0, 1 or 2 at volume 85 in the centre.
-void PlaySlot0(const QString& file, const Cue& cue);
-void PlaySlot1(const QString& file, const Cue& cue);
-void PlaySlot2(const QString& file, const Cue& cue);
+bool PlaySlot0(const QString& file, const Cue& cue);
+bool PlaySlot1(const QString& file, const Cue& cue);
+bool PlaySlot2(const QString& file, const Cue& cue);
 } // namespace DX7Sound

@@ -14,7 +14,21 @@ public:
     // clock), with fractions, and the other way round.
     virtual double FrameAt(double moment) const = 0;
     virtual double MomentOf(double frame) const = 0;
-    // Any thread. Frames rendered so far: a voice cued before this frame has been missed, and
-    // a beat before it can no longer be taken back.
+    // Any thread. Frames rendered so far: a beat before this frame has gone to the sound
+    // card. While the sink does not take any (it was suspended), the count stands still.
     virtual qint64 Rendered() const = 0;
+    // Any thread. Whether FrameAt and MomentOf rest on a report from the stream as it plays
+    // now. False from a Wake that finds the stream stopped, and from the opening of a new
+    // stream, until the stream's first report after it has begun to play.
+    virtual bool Known() const = 0;
+
+    // UI thread only. Sound is wanted from now on: a stream that was stopped for the rest is
+    // started again.
+    virtual void Wake() = 0;
+    // UI thread only. No sound is wanted for now: once the stream has played out what it holds,
+    // it may stop, so that the sound card can sleep. The next Wake starts it again.
+    virtual void Rest() = 0;
+    // UI thread only. Ends the device's threads; nothing more is rendered or heard. Called
+    // before the program ends, while the clock and everything else they read still exist.
+    virtual void Close() = 0;
 };

@@ -1,33 +1,52 @@
 #include "audio/AudioOutput.h"
 
+#include "Clock.h"
 #include "audio/PulseDevice.h"
 #include "audio/RtAudioDevice.h"
+#include "audio/SampleCache.h"
 
 #include <QGuiApplication>
 #include <optional>
 
 namespace {
-std::optional<std::shared_ptr<AudioDevice>>& Current() {
-    static std::optional<std::shared_ptr<AudioDevice>> device;
-    return device;
+// The device in use. However the program ends, the device's threads stop before the clock
+// they read goes: the clock is made first, so it is destroyed last.
+struct Holder {
+    std::optional<std::shared_ptr<AudioDevice>> device;
+
+    ~Holder() { Close(); }
+    void Close() {
+        if (device && *device)
+            (*device)->Close();
+    }
+};
+
+Holder& Current() {
+    PlatformClock::Current();
+    static Holder holder;
+    return holder;
 }
 } // namespace
 
 std::shared_ptr<AudioDevice> AudioOutput::Device() {
-    if (!Current()) {
+    Holder& current = Current();
+    if (!current.device) {
         std::shared_ptr<AudioDevice> device =
             PulseDevice::Open(QCoreApplication::applicationName(), QGuiApplication::desktopFileName());
         if (!device)
             device = RtAudioDevice::Open();
-        Current() = std::move(device);
+        current.device = std::move(device);
     }
-    return *Current();
+    return *current.device;
 }
 
 void AudioOutput::Install(std::shared_ptr<AudioDevice> device) {
-    Current() = std::move(device);
+    Current().device = std::move(device);
 }
 
 void AudioOutput::Reset() {
-    Current().reset();
+    SampleCache::Instance().Stop();
+    Holder& current = Current();
+    current.Close();
+    current.device.reset();
 }

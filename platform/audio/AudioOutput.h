@@ -14,6 +14,8 @@ std::shared_ptr<AudioDevice> Device();
 // the machine without a sound device.
 void Install(std::shared_ptr<AudioDevice> device);
 
-// UI thread only. Forgets the installed device; the next Device() opens the real one.
+// UI thread only. Closes the device in use, whoever still holds it, and ends the decoding of
+// samples under way, each at once; the next Device() opens the real one. The program calls
+// it before it ends, while the clock and the windows still exist.
 void Reset();
 } // namespace AudioOutput

@@ -12,16 +12,14 @@ bool DirectSoundBuffer::SetVolume(long volume) {
     if (!(flags_ & DSBCAPS_CTRLVOLUME) || volume < Decibels::VolumeMin || volume > Decibels::VolumeMax)
         return false;
     volume_ = volume;
-    device_->Voices().SetLevels(group_, volume_, pan_);
-    return true;
+    return device_->Voices().SetLevels(group_, volume_, pan_);
 }
 
 bool DirectSoundBuffer::SetPan(long pan) {
     if (!(flags_ & DSBCAPS_CTRLPAN) || pan < Decibels::PanLeft || pan > Decibels::PanRight)
         return false;
     pan_ = pan;
-    device_->Voices().SetLevels(group_, volume_, pan_);
-    return true;
+    return device_->Voices().SetLevels(group_, volume_, pan_);
 }
 
 bool DirectSoundBuffer::Play(long flags, const Cue& cue) {

@@ -17,10 +17,11 @@ public:
 
     // UI thread only. Volume in hundredths of a decibel, -10000 (silence) to 0 (full level);
     // false, changing nothing, outside that range or without DSBCAPS_CTRLVOLUME. Takes effect
-    // on a sound already playing too.
+    // on a sound already playing too; false as well when the device took no more requests, and
+    // then only the next Play has the new level.
     bool SetVolume(long volume);
     // UI thread only. Pan in hundredths of a decibel, -10000 (left only) to +10000 (right
-    // only); false outside that range or without DSBCAPS_CTRLPAN.
+    // only); false outside that range or without DSBCAPS_CTRLPAN, and as SetVolume.
     bool SetPan(long pan);
     // Any thread that owns the buffer.
     long GetVolume() const { return volume_; }

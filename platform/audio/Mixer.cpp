@@ -17,30 +17,42 @@ quint64 Mixer::NewGroup() {
     return nextGroup_++;
 }
 
+bool Mixer::Push(const Command& command) {
+    if (commands_.Push(command))
+        return true;
+    ++refused_;
+    return false;
+}
+
 bool Mixer::Play(std::shared_ptr<const Sample> sample, long volume, long pan, const Cue& cue, quint64 group) {
     Collect();
     if (!sample)
         return false;
     const Decibels::ChannelGains gains = Decibels::VoiceGains(volume, pan);
     const quint64 id = nextId_++;
-    const Command command{Command::Kind::Play,  id,         group,       sample->frames.data(),
-                          sample->FrameCount(), gains.left, gains.right, cue};
-    if (!commands_.Push(command))
+    if (!Push(Command{Command::Kind::Play, id, group, sample->frames.data(), sample->FrameCount(), gains.left,
+                      gains.right, cue}))
         return false;
     requests_.emplace(id, Request{std::move(sample), volume, pan, cue.moment});
     return true;
 }
 
-void Mixer::Retract(quint64 beat, qint64 frame) {
+bool Mixer::Retract(quint64 beat, qint64 frame) {
     Cue cue;
     cue.beat = beat;
     cue.frame = frame;
-    commands_.Push(Command{Command::Kind::Retract, 0, 0, nullptr, 0, 0, 0, cue});
+    return Push(Command{Command::Kind::Retract, 0, 0, nullptr, 0, 0, 0, cue});
 }
 
-void Mixer::SetLevels(quint64 group, long volume, long pan) {
+bool Mixer::RetractFrom(quint64 beat) {
+    Cue cue;
+    cue.beat = beat;
+    return Push(Command{Command::Kind::RetractFrom, 0, 0, nullptr, 0, 0, 0, cue});
+}
+
+bool Mixer::SetLevels(quint64 group, long volume, long pan) {
     const Decibels::ChannelGains gains = Decibels::VoiceGains(volume, pan);
-    commands_.Push(Command{Command::Kind::Levels, 0, group, nullptr, 0, gains.left, gains.right, Cue{}});
+    return Push(Command{Command::Kind::Levels, 0, group, nullptr, 0, gains.left, gains.right, Cue{}});
 }
 
 void Mixer::Collect() {
@@ -58,11 +70,20 @@ void Mixer::Collect() {
     }
 }
 
+bool Mixer::Idle() const {
+    if (commands_.Front())
+        return false;
+    return std::all_of(voices_.begin(), voices_.end(), [](const Voice& voice) {
+        return voice.state == Voice::State::Free || voice.state == Voice::State::Finished;
+    });
+}
+
 void Mixer::Render(float* out, int frames) {
     std::fill(out, out + 2 * frames, 0.0f);
-    TakeCommands();
     const qint64 first = rendered_;
     const qint64 last = first + frames;
+    claimed_.store(last, std::memory_order_release);
+    TakeCommands();
     for (Voice& voice : voices_) {
         if (voice.state == Voice::State::Waiting && voice.start < first)
             voice.start = first;
@@ -81,28 +102,38 @@ void Mixer::Render(float* out, int frames) {
 
 void Mixer::TakeCommands() {
     while (const Command* command = commands_.Front()) {
-        if (command->kind == Command::Kind::Play) {
-            if (command->cue.replaces != 0 && command->cue.replaces == keptBeat_) {
-                events_.Push(Event{Event::Kind::Finished, command->id, 0});
+        switch (command->kind) {
+        case Command::Kind::Play:
+            if (command->cue.replaces != 0 && IsKept(command->cue.replaces)) {
+                if (!TakeDropped(*command))
+                    return;
             } else if (Voice* voice = FreeVoice()) {
                 TakePlay(*command, *voice);
             } else {
                 return;
             }
-        } else if (command->kind == Command::Kind::Retract) {
+            break;
+        case Command::Kind::Retract:
             TakeRetract(*command);
-        } else {
-            for (Voice& voice : voices_) {
-                const bool active =
-                    voice.state == Voice::State::Waiting || voice.state == Voice::State::Playing;
-                if (!active || voice.group != command->group)
-                    continue;
-                voice.left = command->left;
-                voice.right = command->right;
-            }
+            break;
+        case Command::Kind::RetractFrom:
+            TakeRetractFrom(*command);
+            break;
+        case Command::Kind::Levels:
+            TakeLevels(*command);
+            break;
         }
         commands_.Pop();
     }
+}
+
+// The replacement of a kept beat: it never sounds, and a later replacement of it is dropped
+// too, so that a beat decided again twice while it sounds is still heard once.
+bool Mixer::TakeDropped(const Command& command) {
+    if (!events_.Push(Event{Event::Kind::Finished, command.id, 0}))
+        return false;
+    Keep(command.cue.beat);
+    return true;
 }
 
 void Mixer::TakePlay(const Command& command, Voice& voice) {
@@ -120,17 +151,45 @@ void Mixer::TakePlay(const Command& command, Voice& voice) {
 }
 
 // A beat whose frame is still to come has not sounded yet: its waiting voices go. One whose
-// frame has been rendered keeps sounding, and its replacements will be dropped.
+// frame has been rendered keeps sounding and is kept. A voice taken back is reported finished
+// with the voices that ended.
 void Mixer::TakeRetract(const Command& command) {
-    if (command.cue.frame < rendered_) {
-        keptBeat_ = command.cue.beat;
+    if (command.cue.frame < rendered_ || IsKept(command.cue.beat)) {
+        Keep(command.cue.beat);
         return;
     }
     for (Voice& voice : voices_) {
-        if (voice.state == Voice::State::Waiting && voice.beat == command.cue.beat &&
-            events_.Push(Event{Event::Kind::Finished, voice.id, 0}))
-            voice.state = Voice::State::Free;
+        if (voice.state == Voice::State::Waiting && voice.beat == command.cue.beat)
+            voice.state = Voice::State::Finished;
     }
+}
+
+void Mixer::TakeRetractFrom(const Command& command) {
+    for (Voice& voice : voices_) {
+        if (voice.state == Voice::State::Waiting && voice.beat != 0 && voice.beat >= command.cue.beat)
+            voice.state = Voice::State::Finished;
+    }
+}
+
+void Mixer::TakeLevels(const Command& command) {
+    for (Voice& voice : voices_) {
+        const bool active = voice.state == Voice::State::Waiting || voice.state == Voice::State::Playing;
+        if (!active || voice.group != command.group)
+            continue;
+        voice.left = command.left;
+        voice.right = command.right;
+    }
+}
+
+bool Mixer::IsKept(quint64 beat) const {
+    return beat != 0 && std::find(kept_.begin(), kept_.end(), beat) != kept_.end();
+}
+
+void Mixer::Keep(quint64 beat) {
+    if (beat == 0 || IsKept(beat))
+        return;
+    kept_[nextKept_] = beat;
+    nextKept_ = (nextKept_ + 1) % KeptBeats;
 }
 
 // A free voice; when all are busy the one that has sounded longest gives way.

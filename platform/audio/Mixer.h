@@ -6,6 +6,7 @@
 #include "audio/StartedVoice.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -14,7 +15,8 @@
 //
 // The UI thread asks for voices; the audio thread renders them. Requests travel through a
 // lock-free queue, and the samples of finished voices travel back to be released on the UI
-// thread, so the audio callback never locks, allocates, frees or waits.
+// thread, so the audio callback never locks, allocates, frees or waits. A request the full
+// queue cannot take is refused and counted, never dropped in silence.
 //
 // Timing: a voice is asked for on a frame of the output stream and starts on exactly that
 // frame, whatever the callback period. A request whose frame has already passed starts at the
@@ -39,12 +41,23 @@ public:
     bool Play(std::shared_ptr<const Sample> sample, long volume, long pan, const Cue& cue, quint64 group);
 
     // UI thread only. Takes back the voices of `beat`, which starts on `frame`, if that frame
-    // has not been rendered yet; otherwise the beat sounds as it was, and voices queued to
-    // replace it are dropped.
-    void Retract(quint64 beat, qint64 frame);
+    // has not been taken up for rendering yet. Otherwise the beat sounds as it was and is kept:
+    // voices queued to replace it are dropped, and so are the voices queued to replace one of
+    // those. False for a full queue.
+    bool Retract(quint64 beat, qint64 frame);
 
-    // UI thread only. Sets volume and pan of the group's voices that are waiting or sounding.
-    void SetLevels(quint64 group, long volume, long pan);
+    // UI thread only. Takes back, in one request, every voice not started yet of the beats
+    // from `beat` on (beats are numbered upwards as they are decided). False for a full queue.
+    bool RetractFrom(quint64 beat);
+
+    // UI thread only. Sets volume and pan of the group's voices that are waiting or sounding;
+    // false for a full queue.
+    bool SetLevels(quint64 group, long volume, long pan);
+
+    // UI thread only. Requests that the queue takes for certain.
+    std::size_t Room() const { return commands_.Room(); }
+    // UI thread only. Requests refused so far for a full queue.
+    quint64 Refused() const { return refused_; }
 
     // UI thread only. Releases the samples of finished voices and notes the voices started.
     void Collect();
@@ -59,9 +72,16 @@ public:
     // Audio thread only. Frames rendered so far.
     qint64 Rendered() const { return rendered_; }
 
+    // Any thread. The end of the frames the audio thread has taken up for rendering: a request
+    // queued now is taken before any later frame is rendered.
+    qint64 Claimed() const { return claimed_.load(std::memory_order_acquire); }
+
+    // Audio thread only. Nothing sounds, waits or is queued.
+    bool Idle() const;
+
 private:
     struct Command {
-        enum class Kind { Play, Levels, Retract } kind;
+        enum class Kind { Play, Levels, Retract, RetractFrom } kind;
         quint64 id;
         quint64 group;
         const float* data;
@@ -95,10 +115,20 @@ private:
     };
 
     static constexpr std::size_t MaxVoices = 128;
+    // Beats kept lately. Only a beat the window still takes for open is asked about again, and
+    // that is one within a block or two of the rendered frames.
+    static constexpr std::size_t KeptBeats = 32;
 
+    bool Push(const Command& command);
     void TakeCommands();
+    // Each false when the reply queue is full: the command waits for the next block.
+    bool TakeDropped(const Command& command);
     void TakePlay(const Command& command, Voice& voice);
     void TakeRetract(const Command& command);
+    void TakeRetractFrom(const Command& command);
+    void TakeLevels(const Command& command);
+    bool IsKept(quint64 beat) const;
+    void Keep(quint64 beat);
     Voice* FreeVoice();
     void CutBy(const Voice& starting);
     void Mix(Voice& voice, float* out, qint64 first, qint64 last);
@@ -109,16 +139,19 @@ private:
     // Audio thread.
     std::array<Voice, MaxVoices> voices_;
     qint64 rendered_ = 0;
-    // The newest beat that could not be taken back: its replacements are dropped.
-    quint64 keptBeat_ = 0;
+    // The beats that could not be taken back, and the replacements dropped for them.
+    std::array<quint64, KeptBeats> kept_{};
+    std::size_t nextKept_ = 0;
 
     // Between the threads.
     SpscQueue<Command, 1024> commands_;
     SpscQueue<Event, 1024> events_;
+    std::atomic<qint64> claimed_{0};
 
     // UI thread.
     quint64 nextId_ = 1;
     quint64 nextGroup_ = SystemSoundGroup + 1;
+    quint64 refused_ = 0;
     std::unordered_map<quint64, Request> requests_;
     bool keepLog_ = false;
     std::vector<StartedVoice> startLog_;

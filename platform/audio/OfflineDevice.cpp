@@ -1,11 +1,19 @@
 #include "audio/OfflineDevice.h"
 
+#include "Clock.h"
+
 #include <algorithm>
 #include <cmath>
 
 OfflineDevice::OfflineDevice(int rate, double origin, int period)
     : mixer_(rate), origin_(origin), period_(std::max(1, period)) {
     mixer_.KeepStartLog();
+}
+
+std::shared_ptr<OfflineDevice> OfflineDevice::FollowingTheClock(int rate, int period) {
+    auto device = std::make_shared<OfflineDevice>(rate, 0, period);
+    device->following_ = true;
+    return device;
 }
 
 std::vector<float> OfflineDevice::Render(qint64 frames) {
@@ -23,6 +31,51 @@ std::vector<float> OfflineDevice::Render(qint64 frames) {
 
 std::vector<float> OfflineDevice::RenderUntil(double moment) {
     return Render(std::llround(FrameAt(moment)) - rendered_);
+}
+
+void OfflineDevice::Pull(double now) {
+    if (suspended_ || corked_)
+        return;
+    if (restart_) {
+        origin_ = now + latency_ - static_cast<double>(rendered_) * 1000.0 / mixer_.Rate();
+        restart_ = false;
+        known_ = true;
+    }
+    const auto last = static_cast<qint64>(std::floor(FrameAt(now + latency_)));
+    Render(last + 1 - rendered_);
+}
+
+void OfflineDevice::Resume() {
+    suspended_ = false;
+    restart_ = true;
+}
+
+void OfflineDevice::Cork() {
+    corked_ = true;
+}
+
+void OfflineDevice::Wake() {
+    resting_ = false;
+    if (!corked_)
+        return;
+    corked_ = false;
+    restart_ = true;
+    known_ = false;
+}
+
+void OfflineDevice::Follow() const {
+    if (following_)
+        const_cast<OfflineDevice*>(this)->Pull(PlatformClock::Current().Now());
+}
+
+qint64 OfflineDevice::Rendered() const {
+    Follow();
+    return rendered_;
+}
+
+bool OfflineDevice::Known() const {
+    Follow();
+    return known_;
 }
 
 double OfflineDevice::FrameAt(double moment) const {

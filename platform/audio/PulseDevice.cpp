@@ -16,13 +16,15 @@ constexpr quint32 BytesPerFrame = 2 * sizeof(float);
 // The server asks for sound 40 ms at a time: 25 wake-ups a second. Beats are placed to the
 // frame whatever the piece; only the processor notices the difference.
 constexpr int RequestFrames = Rate / 25;
-// How much the server holds ahead of the speaker. As long as it can be: the first beat, one
-// interval after START (218 ms at the fastest), and a beat decided again 250 ms before it
-// sounds must still be ahead of what has been written, which runs up to one request further.
+// How much the server holds ahead of the speaker: long enough to ride out a busy machine. The
+// first beat of a run still comes one interval after START where that is ahead of what has
+// been written, else on the earliest frame that can still be rendered (BeatScheduler).
 constexpr int BufferMilliseconds = 160;
-// How often the stream asks the server where it stands; in between, the library interpolates.
 constexpr double TimingUpdateMilliseconds = 250;
 constexpr auto RetryPeriod = std::chrono::seconds(1);
+// At rest the stream stops once it has written this much silence after the last sound: longer
+// than any sink holds, so that no sound is left in the buffer to be heard at the next start.
+constexpr qint64 RestAfterFrames = 2 * Rate;
 // Rendered while no server listens, to count frames on with the clock.
 constexpr int SkipFrames = Rate / 10;
 
@@ -57,6 +59,10 @@ PulseDevice::PulseDevice(QByteArray name, QByteArray icon)
 }
 
 PulseDevice::~PulseDevice() {
+    Close();
+}
+
+void PulseDevice::Close() {
     {
         std::lock_guard lock(watch_);
         stopping_ = true;
@@ -69,6 +75,35 @@ PulseDevice::~PulseDevice() {
     Disconnect();
     pa_threaded_mainloop_stop(loop_);
     pa_threaded_mainloop_free(loop_);
+    loop_ = nullptr;
+}
+
+void PulseDevice::Wake() {
+    if (!loop_)
+        return;
+    pa_threaded_mainloop_lock(loop_);
+    restWanted_ = false;
+    idleFrames_ = 0;
+    if (stream_ && corked_) {
+        corked_ = false;
+        // The stream stood still: the silence it held is dropped, so that it starts as a new
+        // one, and its line starts afresh once the server has seen it play again (Started).
+        timing_.Restart();
+        timingFresh_ = false;
+        if (pa_operation* flush = pa_stream_flush(stream_, nullptr, nullptr))
+            pa_operation_unref(flush);
+        if (pa_operation* uncork = pa_stream_cork(stream_, 0, nullptr, nullptr))
+            pa_operation_unref(uncork);
+    }
+    pa_threaded_mainloop_unlock(loop_);
+}
+
+void PulseDevice::Rest() {
+    if (!loop_)
+        return;
+    pa_threaded_mainloop_lock(loop_);
+    restWanted_ = true;
+    pa_threaded_mainloop_unlock(loop_);
 }
 
 bool PulseDevice::Connect() {
@@ -90,6 +125,12 @@ bool PulseDevice::Connect() {
             pa_threaded_mainloop_wait(loop_);
     }
     if (ready) {
+        // A new stream: the line starts afresh from its first report, with its own latency.
+        timing_.Restart();
+        timingFresh_ = false;
+        corked_ = false;
+        idleFrames_ = 0;
+        nextTimingUpdate_ = 0;
         pa_sample_spec frames{};
         frames.format = PA_SAMPLE_FLOAT32LE;
         frames.rate = Rate;
@@ -103,6 +144,7 @@ bool PulseDevice::Connect() {
         stream_ = pa_stream_new(context_, "Beats", &frames, nullptr);
         pa_stream_set_state_callback(stream_, &PulseDevice::StreamChanged, this);
         pa_stream_set_write_callback(stream_, &PulseDevice::Write, this);
+        pa_stream_set_started_callback(stream_, &PulseDevice::Started, this);
         const auto flags =
             static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY);
         ready = pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) >= 0;
@@ -124,6 +166,7 @@ void PulseDevice::Disconnect() {
     if (stream_) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_stream_set_started_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
         stream_ = nullptr;
@@ -150,23 +193,64 @@ void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
         if (pa_stream_begin_write(stream, &data, &size) < 0 || !data)
             return;
         size -= size % BytesPerFrame;
-        self->mixer_.Render(static_cast<float*>(data), static_cast<int>(size / BytesPerFrame));
+        const auto frames = static_cast<int>(size / BytesPerFrame);
+        self->mixer_.Render(static_cast<float*>(data), frames);
         pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
         bytes -= size;
+        self->idleFrames_ = self->restWanted_ && self->mixer_.Idle() ? self->idleFrames_ + frames : 0;
     }
+    const double now = self->ReportTiming(stream);
+    // While the stream has not been seen playing, the server is asked after every block.
+    if (!self->timingFresh_ || now >= self->nextTimingUpdate_) {
+        self->nextTimingUpdate_ = now + TimingUpdateMilliseconds;
+        self->UpdateTiming(stream);
+    }
+    // Nothing has sounded for long and nothing is wanted: the stream stops, the sink goes idle
+    // and the server may suspend it.
+    if (!self->corked_ && self->idleFrames_ >= RestAfterFrames) {
+        self->corked_ = true;
+        if (pa_operation* cork = pa_stream_cork(stream, 1, nullptr, nullptr))
+            pa_operation_unref(cork);
+    }
+}
+
+// The loop's thread, with its lock held: when the last frame written is heard, from the
+// server's latency report once that can be trusted. Returns the clock time of the report.
+double PulseDevice::ReportTiming(pa_stream* stream) {
     pa_usec_t latency = 0;
     int negative = 0;
     const double now = Now();
-    if (pa_stream_get_latency(stream, &latency, &negative) >= 0) {
+    if (timingFresh_ && pa_stream_get_latency(stream, &latency, &negative) >= 0) {
         const double heard = now + (negative ? -1.0 : 1.0) * static_cast<double>(latency) / 1000.0;
-        self->timing_.Report(self->mixer_.Rendered(), heard);
+        timing_.Report(mixer_.Rendered(), heard);
     } else {
-        self->timing_.Advance(self->mixer_.Rendered());
+        timing_.Advance(mixer_.Rendered());
     }
-    if (now >= self->nextTimingUpdate_) {
-        self->nextTimingUpdate_ = now + TimingUpdateMilliseconds;
-        if (pa_operation* update = pa_stream_update_timing_info(stream, nullptr, nullptr))
-            pa_operation_unref(update);
+    return now;
+}
+
+// Until the server has seen the stream play, libpulse's latency rests on where the stream
+// stood still (or on nothing) and on a guess of when it started again; that guess put the
+// first beat after a rest 20 to 40 ms early, and more on a sink with a large latency. Only a
+// timing update that the server answers while the stream plays says where it really is.
+void PulseDevice::UpdateTiming(pa_stream* stream) {
+    pa_stream_success_cb_t updated = timingFresh_ ? nullptr : &PulseDevice::TimingUpdated;
+    if (pa_operation* update = pa_stream_update_timing_info(stream, updated, this))
+        pa_operation_unref(update);
+}
+
+void PulseDevice::Started(pa_stream* stream, void* device) {
+    auto* self = static_cast<PulseDevice*>(device);
+    if (!self->timingFresh_)
+        self->UpdateTiming(stream);
+}
+
+void PulseDevice::TimingUpdated(pa_stream* stream, int success, void* device) {
+    const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
+    if (timing && timing->playing && !timing->read_index_corrupt && !timing->write_index_corrupt) {
+        auto* self = static_cast<PulseDevice*>(device);
+        self->timingFresh_ = true;
+        self->ReportTiming(stream);
     }
 }
 

@@ -89,6 +89,10 @@ void RtAudioDevice::Render(float* out, int frames, double now) {
 }
 
 RtAudioDevice::~RtAudioDevice() {
+    Close();
+}
+
+void RtAudioDevice::Close() {
     try {
         if (stream_ && stream_->isStreamOpen())
             stream_->closeStream();

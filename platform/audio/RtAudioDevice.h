@@ -21,6 +21,12 @@ public:
     double FrameAt(double moment) const override { return timing_.FrameAt(moment); }
     double MomentOf(double frame) const override { return timing_.MomentOf(frame); }
     qint64 Rendered() const override { return timing_.Rendered(); }
+    bool Known() const override { return timing_.Known(); }
+    // The stream runs from opening to closing: ALSA and JACK have no server that would let the
+    // card sleep meanwhile.
+    void Wake() override {}
+    void Rest() override {}
+    void Close() override;
 
     // Audio thread only. Fills the next `frames` frames; `now`: the clock time of this callback.
     void Render(float* out, int frames, double now);

@@ -3,7 +3,6 @@
 #include "audio/WaveDecoder.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <filesystem>
 #include <system_error>
 
@@ -42,15 +41,18 @@ std::shared_ptr<const Sample> SampleCache::Get(const QString& path, int rate) {
     }
     entry.decoding = true;
     ++decoding_;
-    QThreadPool::globalInstance()->start([this, path, version] {
-        std::shared_ptr<const Sample> sample = DecodeWave(path, version.rate);
+    workers_.start([this, path, version, round = round_] {
+        std::shared_ptr<const Sample> sample = DecodeWave(path, version.rate, &cancel_);
         QMetaObject::invokeMethod(
-            this, [=, this] { Decoded(path, version, sample); }, Qt::QueuedConnection);
+            this, [=, this] { Decoded(path, version, round, sample); }, Qt::QueuedConnection);
     });
     return nullptr;
 }
 
-void SampleCache::Decoded(const QString& path, Version version, std::shared_ptr<const Sample> sample) {
+void SampleCache::Decoded(const QString& path, Version version, quint64 round,
+                          std::shared_ptr<const Sample> sample) {
+    if (round != round_)
+        return; // given up by Stop
     --decoding_;
     const auto entry = entries_.find(path);
     if (entry == entries_.end() || !(entry->version == version))
@@ -58,6 +60,15 @@ void SampleCache::Decoded(const QString& path, Version version, std::shared_ptr<
     entry->decoding = false;
     entry->sample = std::move(sample);
     emit Ready();
+}
+
+void SampleCache::Stop() {
+    cancel_ = true;
+    workers_.waitForDone();
+    cancel_ = false;
+    ++round_;
+    decoding_ = 0;
+    entries_.removeIf([](const auto& entry) { return entry.value().decoding; });
 }
 
 void SampleCache::WaitForDecoding() {

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
+#include <atomic>
 #include <memory>
 
 // Decoded wave files, read again whenever a file's size or time of change is not what it was.
@@ -22,6 +24,10 @@ public:
 
     // UI thread only, for tests. Returns once no file is being decoded and Ready has been sent.
     void WaitForDecoding();
+
+    // UI thread only. Ends every decoding under way within a few milliseconds and forgets the
+    // files it was for: a later Get decodes them anew. Called before the program ends.
+    void Stop();
 
 signals:
     // A file decoded in the background can now be had.
@@ -42,8 +48,13 @@ private:
     };
 
     SampleCache() = default;
-    void Decoded(const QString& path, Version version, std::shared_ptr<const Sample> sample);
+    void Decoded(const QString& path, Version version, quint64 round, std::shared_ptr<const Sample> sample);
 
     QHash<QString, Entry> entries_;
     int decoding_ = 0;
+    // The workers, which give up when `cancel_` is set. A decoding started before the last Stop
+    // belongs to an older round and its result is not taken.
+    QThreadPool workers_;
+    std::atomic<bool> cancel_{false};
+    quint64 round_ = 0;
 };

@@ -19,6 +19,14 @@ public:
         return true;
     }
 
+    // Producer thread only. How many more items Push takes for certain: the consumer only ever
+    // makes more room.
+    std::size_t Room() const {
+        const std::size_t tail = tail_.load(std::memory_order_relaxed);
+        const std::size_t head = head_.load(std::memory_order_acquire);
+        return Capacity - (tail + Size - head) % Size;
+    }
+
     // Consumer thread only. The oldest item, or nullptr when the queue is empty; it stays
     // queued until Pop.
     const T* Front() const {

@@ -18,7 +18,15 @@ template <std::size_t N> double Median(std::array<double, N>& values, std::size_
 
 StreamClock::StreamClock(int rate)
     : rate_(rate), blockFrames_(std::max(1, rate / 4)), warmUpFrames_(rate / 8) {
+    Restart();
+}
+
+void StreamClock::Restart() {
     minima_.fill({Unset, 0});
+    block_ = -1;
+    fitted_ = false;
+    slope_ = 0;
+    height_ = 0;
 }
 
 double StreamClock::Update(double now, qint64 frame) {

@@ -8,14 +8,12 @@
 // frame is heard (from the server's latency report, or a callback's time plus the device's
 // buffer); its reading, that time minus the frames before it, is the clock time of frame 0,
 // plus however late a callback woke where the time comes from a callback. The smallest
-// reading of each quarter second is nearly free of that lateness. A straight line through those of the last eight
-// seconds follows a sound card whose sample clock runs a little fast or slow; it is fitted by
-// medians, so a few bad quarter seconds cannot tilt it. When the stream slips (an underrun
-// delays every frame after it), the newest quarter seconds leave the line by far and the
-// older ones are forgotten. The first callbacks fill the device's buffer at once and would
-// read too early, so for the first eighth of a second the latest reading is taken and none is
-// kept.
-// Audio thread only.
+// reading of each quarter second is nearly free of that lateness. A straight line through those of the last
+// eight seconds follows a sound card whose sample clock runs a little fast or slow; it is fitted by medians,
+// so a few bad quarter seconds cannot tilt it. When the stream slips (an underrun delays every frame after
+// it), the newest quarter seconds leave the line by far and the older ones are forgotten. The first callbacks
+// fill the device's buffer at once and would read too early, so for the first eighth of a second the latest
+// reading is taken and none is kept. Audio thread only.
 class StreamClock {
 public:
     explicit StreamClock(int rate);
@@ -25,6 +23,9 @@ public:
     double Update(double now, qint64 frame);
     // Milliseconds the clock time of frame 0 moves per frame: the sound card's drift.
     double Drift() const { return slope_; }
+    // Forgets every report: the frames reported next, counted from 0 again, belong to a stream
+    // that started anew.
+    void Restart();
 
 private:
     static constexpr int Blocks = 32;

@@ -1,18 +1,39 @@
 #include "audio/StreamTiming.h"
 
+#include <cmath>
+
+namespace {
+// A report this far off the line is no jitter: the stream stood still or skipped.
+constexpr double JumpMilliseconds = 100;
+} // namespace
+
 StreamTiming::StreamTiming(int rate) : rate_(rate), clock_(rate), perFrame_(1000.0 / rate) {}
 
 void StreamTiming::Report(qint64 written, double heard) {
-    // StreamClock gives the clock time of frame 0 as it stands at `written`, plus the drift.
-    const double origin = clock_.Update(heard, written);
+    const bool jumped =
+        Known() && std::fabs(heard - MomentOf(static_cast<double>(written))) > JumpMilliseconds;
+    if (restart_.exchange(false, std::memory_order_acq_rel) || jumped) {
+        clock_.Restart();
+        base_ = written;
+    }
+    // StreamClock gives the clock time of frame `base_` as it stands at `written`, plus the
+    // drift.
+    const auto frames = static_cast<double>(written - base_);
+    const double origin = clock_.Update(heard, written - base_);
     const double drift = clock_.Drift();
-    Publish(origin - drift * static_cast<double>(written), 1000.0 / rate_ + drift);
+    const double perFrame = 1000.0 / rate_ + drift;
+    Publish(origin - drift * frames - perFrame * static_cast<double>(base_), perFrame);
     rendered_.store(written, std::memory_order_release);
     known_.store(true, std::memory_order_release);
 }
 
 void StreamTiming::Advance(qint64 written) {
     rendered_.store(written, std::memory_order_release);
+}
+
+void StreamTiming::Restart() {
+    known_.store(false, std::memory_order_release);
+    restart_.store(true, std::memory_order_release);
 }
 
 void StreamTiming::Publish(double origin, double perFrame) {

@@ -10,6 +10,11 @@
 // the sound server: the frames written so far and when the last of them will be heard, from
 // the server's own latency report. A line fitted to those reports (StreamClock) maps frames to
 // clock time both ways; any thread reads it without locking.
+//
+// A stream that starts anew (opened again after the server came back, or played again after a
+// rest) says so with Restart: the line then starts afresh from the new stream's first report,
+// so that it counts the new stream's own latency. A report far off the line (the sink stood
+// still for a while, as a suspended one does) starts it afresh too.
 class StreamTiming {
 public:
     explicit StreamTiming(int rate);
@@ -20,6 +25,9 @@ public:
     // Audio thread only. Frames rendered into nothing while no server listens: the count goes
     // on with the clock, so the beats keep their places.
     void Advance(qint64 written);
+    // Any thread, while the stream can report nothing (it is stopped, or not open yet): the
+    // next report starts the line afresh, and Known is false until then.
+    void Restart();
 
     // Any thread. The frame heard at clock time `moment`, with fractions.
     double FrameAt(double moment) const;
@@ -27,7 +35,7 @@ public:
     double MomentOf(double frame) const;
     // Any thread. Frames rendered so far: a voice placed before this frame sounds late.
     qint64 Rendered() const { return rendered_.load(std::memory_order_acquire); }
-    // Any thread. Whether the line rests on reports yet.
+    // Any thread. Whether the line rests on a report since the stream last started.
     bool Known() const { return known_.load(std::memory_order_acquire); }
 
 private:
@@ -40,7 +48,10 @@ private:
     Line Read() const;
 
     const int rate_;
+    // Audio thread: the reports since the stream started, counted from frame `base_`.
     StreamClock clock_;
+    qint64 base_ = 0;
+    std::atomic<bool> restart_{true};
     std::atomic<qint64> rendered_{0};
     std::atomic<bool> known_{false};
     // The line: frame f is heard at origin + f * perFrame. Guarded by a sequence counter,

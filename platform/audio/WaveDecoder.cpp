@@ -56,45 +56,87 @@ bool SupportedEncoding(int format) {
     }
 }
 
+// Frames read or resampled between two looks at the cancel flag: a few milliseconds' work.
+constexpr sf_count_t PieceFrames = 1 << 13;
+
+bool Cancelled(const std::atomic<bool>* cancel) {
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
 // Reads every frame as stereo float within [-1, 1]; false when the file gives fewer frames
-// than it announced.
-bool ReadStereo(SNDFILE* file, const SF_INFO& info, std::vector<float>& stereo) {
-    std::vector<float> decoded(static_cast<std::size_t>(info.frames) *
-                               static_cast<std::size_t>(info.channels));
-    if (sf_readf_float(file, decoded.data(), info.frames) != info.frames)
-        return false;
-    stereo.resize(static_cast<std::size_t>(info.frames) * 2);
-    for (std::size_t frame = 0; frame < static_cast<std::size_t>(info.frames); ++frame) {
-        for (std::size_t channel = 0; channel < 2; ++channel) {
-            const std::size_t source =
-                frame * static_cast<std::size_t>(info.channels) + (info.channels == 1 ? 0 : channel);
-            const float value = decoded[source];
-            stereo[frame * 2 + channel] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+// than it announced, or when cancelled.
+bool ReadStereo(SNDFILE* file, const SF_INFO& info, std::vector<float>& stereo,
+                const std::atomic<bool>* cancel) {
+    const auto channels = static_cast<std::size_t>(info.channels);
+    std::vector<float> decoded(static_cast<std::size_t>(PieceFrames) * channels);
+    // Reserved, not filled: the memory is touched piece by piece, between looks at the flag.
+    stereo.reserve(static_cast<std::size_t>(info.frames) * 2);
+    for (sf_count_t done = 0; done < info.frames;) {
+        if (Cancelled(cancel))
+            return false;
+        const sf_count_t piece = std::min(PieceFrames, info.frames - done);
+        if (sf_readf_float(file, decoded.data(), piece) != piece)
+            return false;
+        stereo.resize(static_cast<std::size_t>(done + piece) * 2);
+        for (std::size_t frame = 0; frame < static_cast<std::size_t>(piece); ++frame) {
+            for (std::size_t channel = 0; channel < 2; ++channel) {
+                const float value = decoded[frame * channels + (channels == 1 ? 0 : channel)];
+                stereo[(static_cast<std::size_t>(done) + frame) * 2 + channel] =
+                    std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+            }
         }
+        done += piece;
     }
     return true;
 }
 
-bool Resample(std::vector<float>& stereo, int from, int to) {
+bool Resample(std::vector<float>& stereo, int from, int to, const std::atomic<bool>* cancel) {
     const double ratio = static_cast<double>(to) / from;
     const long inputFrames = static_cast<long>(stereo.size() / 2);
-    std::vector<float> output(static_cast<std::size_t>(std::ceil(inputFrames * ratio) + 16) * 2);
-    SRC_DATA data{};
-    data.data_in = stereo.data();
-    data.data_out = output.data();
-    data.input_frames = inputFrames;
-    data.output_frames = static_cast<long>(output.size() / 2);
-    data.src_ratio = ratio;
-    data.end_of_input = 1;
-    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 2) != 0 || data.output_frames_gen <= 0)
+    const auto outputFrames = static_cast<long>(std::ceil(inputFrames * ratio) + 16);
+    std::vector<float> output;
+    output.reserve(static_cast<std::size_t>(outputFrames) * 2);
+    int error = 0;
+    SRC_STATE* state = src_new(SRC_SINC_MEDIUM_QUALITY, 2, &error);
+    if (!state)
         return false;
-    output.resize(static_cast<std::size_t>(data.output_frames_gen) * 2);
+    SRC_DATA data{};
+    data.src_ratio = ratio;
+    long read = 0;
+    long written = 0;
+    bool ok = true;
+    for (;;) {
+        if (Cancelled(cancel)) {
+            ok = false;
+            break;
+        }
+        const long piece = std::min<long>(PieceFrames, inputFrames - read);
+        data.data_in = stereo.data() + 2 * read;
+        data.input_frames = piece;
+        data.output_frames = std::min<long>(PieceFrames, outputFrames - written);
+        output.resize(static_cast<std::size_t>(written + data.output_frames) * 2);
+        data.data_out = output.data() + 2 * written;
+        data.end_of_input = read + piece == inputFrames ? 1 : 0;
+        if (src_process(state, &data) != 0) {
+            ok = false;
+            break;
+        }
+        read += data.input_frames_used;
+        written += data.output_frames_gen;
+        const bool drained = data.end_of_input && data.output_frames_gen == 0;
+        if (drained || written == outputFrames)
+            break;
+    }
+    src_delete(state);
+    if (!ok || written <= 0)
+        return false;
+    output.resize(static_cast<std::size_t>(written) * 2);
     stereo = std::move(output);
     return true;
 }
 } // namespace
 
-std::shared_ptr<const Sample> DecodeWave(const QString& path, int rate) {
+std::shared_ptr<const Sample> DecodeWave(const QString& path, int rate, const std::atomic<bool>* cancel) {
     // A pipe or a device file could block forever or never end; only plain files are read.
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable() || !DataComplete(path))
@@ -109,11 +151,11 @@ std::shared_ptr<const Sample> DecodeWave(const QString& path, int rate) {
                         format.samplerate <= WaveLimits::MaxRate && format.frames > 0 &&
                         format.frames <= static_cast<sf_count_t>(WaveLimits::MaxSeconds * format.samplerate);
     auto sample = std::make_shared<Sample>();
-    const bool read = usable && ReadStereo(file, format, sample->frames);
+    const bool read = usable && ReadStereo(file, format, sample->frames, cancel);
     sf_close(file);
     if (!read)
         return nullptr;
-    if (format.samplerate != rate && !Resample(sample->frames, format.samplerate, rate))
+    if (format.samplerate != rate && !Resample(sample->frames, format.samplerate, rate, cancel))
         return nullptr;
     sample->path = path;
     return sample;

@@ -3,6 +3,7 @@
 #include "audio/Sample.h"
 
 #include <QString>
+#include <atomic>
 #include <memory>
 
 // Decodes a wave file (8, 16, 24 or 32-bit PCM, 32 or 64-bit float; mono or stereo; 8 to
@@ -10,8 +11,11 @@
 // A file that is missing, unreadable, empty, truncated, not a wave file or too long gives
 // nullptr, as does a rate or a length beyond the limits below (docs/decisions says why); the
 // decoder never hangs on a file and never returns an empty sample.
-// Any thread; call it on the UI thread, never from the audio callback.
-std::shared_ptr<const Sample> DecodeWave(const QString& path, int rate);
+// With `cancel` set, a decoding under way on another thread gives up within a few milliseconds
+// and gives nullptr.
+// Any thread; call it on the UI thread or a worker, never from the audio callback.
+std::shared_ptr<const Sample> DecodeWave(const QString& path, int rate,
+                                         const std::atomic<bool>* cancel = nullptr);
 
 namespace WaveLimits {
 constexpr int MinRate = 8000;

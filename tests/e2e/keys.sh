@@ -19,20 +19,33 @@ median_interval() {
 }
 
 # Records a run that the START action starts and the STOP action ends, SECONDS long, with a
-# screenshot of WINDOW into SHOT halfway; leaves the onset figures in ONSETS.
+# screenshot of WINDOW into SHOT halfway; leaves the onset figures in ONSETS and in RUN_MS the
+# milliseconds from before START to after STOP (on a loaded machine the screenshot lengthens
+# the run).
 # Usage: run_and_record FILE SECONDS START STOP WINDOW SHOT
 run_and_record() {
-  local file=$1 seconds=$2 start=$3 stop=$4 window=$5 shot=$6
+  local file=$1 seconds=$2 start=$3 stop=$4 window=$5 shot=$6 began
   start_recording "$file"
   sleep 0.3
+  began=$(now_ms)
   eval "$start"
   sleep "$((seconds / 2))"
   screenshot "$shot" "$window"
   sleep "$((seconds - seconds / 2))"
   eval "$stop"
+  RUN_MS=$(($(now_ms) - began))
   sleep 0.7
   stop_recording
   read_onsets "$onsets" "$file"
+}
+
+# Fails unless the run just recorded holds at least MIN beats and no more than its length at
+# INTERVAL ms allows: the first beat comes one interval after START, and a beat already handed
+# to the sound server when STOP came may still sound.
+expect_beat_count() {
+  local min=$1 interval=$2 what=$3
+  holds 'count >= min && count <= (run + 250) / interval' count="${ONSETS[count]}" min="$min" \
+    run="$RUN_MS" interval="$interval" || fail "${ONSETS[count]} beats in a run of $RUN_MS ms $what"
 }
 
 # Fails unless nothing sounds for two seconds, from a second after STOP (a stalled sound
@@ -75,7 +88,7 @@ same_area "$E2E_ARTIFACTS/sonteva-120.png" "$E2E_ARTIFACTS/sonteva-keys-141.png"
   fail "the keys did not change the tempo"
 run_and_record "$E2E_ARTIFACTS/sonteva-keys.wav" 6 'xdotool key --window "$window" space' \
   'xdotool key --window "$window" space' "$window" "$E2E_ARTIFACTS/sonteva-running.png"
-holds 'count >= 8 && count <= 15' count="${ONSETS[count]}" || fail "${ONSETS[count]} beats in 6 s after Space"
+expect_beat_count 8 425.532 "after Space"
 by_keys=$(median_interval "$E2E_ARTIFACTS/sonteva-keys.wav")
 expect_silence "$E2E_ARTIFACTS/sonteva-after-space.wav"
 
@@ -110,7 +123,7 @@ display_area=47x32+132+368
 still_screenshot "$E2E_ARTIFACTS/metronome-120.png" "$window"
 run_and_record "$E2E_ARTIFACTS/metronome-space.wav" 5 'xdotool key --window "$window" space' \
   'xdotool key --window "$window" space' "$window" "$E2E_ARTIFACTS/metronome-running.png"
-holds 'count >= 7 && count <= 11' count="${ONSETS[count]}" || fail "${ONSETS[count]} beats in 5 s after Space"
+expect_beat_count 7 500 "after Space"
 expect_silence "$E2E_ARTIFACTS/metronome-after-space.wav"
 
 xdotool key --window "$window" Down Down

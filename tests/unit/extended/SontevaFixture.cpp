@@ -12,7 +12,7 @@
 
 void SontevaFixture::SetUp() {
     PlatformClock::Install(&clock);
-    device = std::make_shared<OfflineDevice>(44100, 0, 512);
+    device = OfflineDevice::FollowingTheClock(44100);
     AudioOutput::Install(device);
     SetMessageBoxHandler([](const QString&, MessageIcon, const QString&) {});
     SetEndProgramHandler([this] { ++programEnds; });

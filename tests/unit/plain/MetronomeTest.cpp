@@ -102,7 +102,7 @@ TEST_F(PlainMetronome, SoundOfEachBeat) {
     };
     // An empty list text plays Klack; a sample that does not exist plays nothing.
     for (const Case& c : {Case{"Click", 2, "/Click.wav"}, Case{"", 2, "/Klack.wav"}, Case{"Missing", 0, ""}}) {
-        device = std::make_shared<OfflineDevice>(44100, 0, 512);
+        device = OfflineDevice::FollowingTheClock(44100);
         AudioOutput::Install(device);
         form->Combo1->setEditText(c.combo1);
         RunFor(2.5 * Interval120);

@@ -9,7 +9,7 @@
 
 void PlainMetronome::SetUp() {
     PlatformClock::Install(&clock);
-    device = std::make_shared<OfflineDevice>(44100, 0, 512);
+    device = OfflineDevice::FollowingTheClock(44100);
     AudioOutput::Install(device);
     SetEndProgramHandler([this] { ++programEnds; });
     for (const char* name : {"Klack", "Click"})

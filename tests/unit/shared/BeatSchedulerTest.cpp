@@ -7,6 +7,9 @@
 #include <memory>
 
 namespace {
+constexpr int Rate = 48000;
+constexpr double FramePeriod = 16.7;
+
 std::shared_ptr<const Sample> Click(const QString& name) {
     auto sample = std::make_shared<Sample>();
     sample->path = name;
@@ -14,41 +17,71 @@ std::shared_ptr<const Sample> Click(const QString& name) {
     return sample;
 }
 
+qint64 FrameAtMs(double milliseconds) {
+    return std::llround(milliseconds * Rate / 1000);
+}
+
 // A run at 48 kHz whose every beat plays one click named after the setting in force when the
-// beat was decided, and counts the bar in fours.
+// beat was decided, in one group as a sample slot's sounds are (a beat that starts cuts the one
+// before), and counts the bar in fours. The window's frames pull the device as a sound server
+// would, `latency` ahead of what is heard.
 class BeatSchedulerTest : public ::testing::Test {
 protected:
     BeatMark Decide(const Cue& cue) {
-        target->Voices().Play(Click(setting), 0, 0, cue, target->Voices().NewGroup());
+        ++decided;
+        target->Voices().Play(Click(setting), 0, 0, cue, group);
         BeatMark mark;
         mark.number = bar;
         bar = static_cast<qint16>(bar % 4 + 1);
         return mark;
     }
-    // Frames started so far, with the names that sounded.
-    std::vector<StartedVoice> Sounded(double until) {
-        device.RenderUntil(until);
-        return device.Started();
+    // One frame of the window: the stream is pulled, beats are decided and the heard ones noted.
+    void Frame(double now) {
+        target->Pull(now);
+        scheduler.DecideAhead(now);
+        for (const BeatScheduler::Beat& beat : scheduler.Heard(now)) {
+            EXPECT_LT(beat.frame, target->Rendered()) << "heard before it was rendered";
+            heard.push_back(beat);
+        }
+    }
+    void Run(double from, double to) {
+        for (double now = from; now < to; now += FramePeriod)
+            Frame(now);
+    }
+    // Switches to a device of its own, pulled `latency` ahead, that has played for a second.
+    void Use(OfflineDevice& other, double latency) {
+        target = &other;
+        group = other.Voices().NewGroup();
+        other.SetLatency(latency);
+        for (double now = 0; now < 1000; now += FramePeriod)
+            other.Pull(now);
     }
 
-    OfflineDevice device{48000, 0, 480};
+    OfflineDevice device{Rate, 0, 480};
     OfflineDevice* target = &device;
+    quint64 group = device.Voices().NewGroup();
     QString setting = "a";
     qint16 bar = 1;
+    int decided = 0;
+    std::function<void()> onRewind;
+    std::vector<BeatScheduler::Beat> heard;
     BeatScheduler scheduler{[this](const Cue& cue) { return Decide(cue); },
-                            [this](const BeatMark& mark) { bar = mark.number; }};
+                            [this](const BeatMark& mark) {
+                                bar = mark.number;
+                                if (onRewind)
+                                    std::exchange(onRewind, nullptr)();
+                            }};
 };
 } // namespace
 
 TEST_F(BeatSchedulerTest, BeatsAreCountedInFramesFromStartAndHeardInOrder) {
     scheduler.Start(&device, 1000, 500);
-    std::vector<BeatScheduler::Beat> heard;
-    for (double now = 1000; now <= 3600; now += 16.7) {
-        scheduler.DecideAhead(now);
-        for (const BeatScheduler::Beat& beat : scheduler.Heard(now)) {
-            EXPECT_LE(beat.moment, now);
-            EXPECT_GT(beat.moment, now - 16.7) << "a beat is shown on the frame after it is heard";
-            heard.push_back(beat);
+    for (double now = 1000; now <= 3600; now += FramePeriod) {
+        const std::size_t before = heard.size();
+        Frame(now);
+        for (std::size_t i = before; i < heard.size(); ++i) {
+            EXPECT_LE(heard[i].moment, now);
+            EXPECT_GT(heard[i].moment, now - FramePeriod) << "a beat is shown on the frame after it is heard";
         }
     }
     ASSERT_EQ(heard.size(), 5u);
@@ -61,19 +94,21 @@ TEST_F(BeatSchedulerTest, BeatsAreCountedInFramesFromStartAndHeardInOrder) {
     // The pendulum is upright on every beat and at the far side half way between.
     EXPECT_DOUBLE_EQ(scheduler.Swing(1000), 0);
     EXPECT_DOUBLE_EQ(scheduler.Swing(1750), 1.5);
-    const std::vector<StartedVoice> sounded = Sounded(3600);
+    const std::vector<StartedVoice>& sounded = device.Started();
     ASSERT_EQ(sounded.size(), 5u);
     for (std::size_t i = 0; i < sounded.size(); ++i)
         EXPECT_EQ(sounded[i].startFrame, heard[i].frame);
+    EXPECT_FALSE(device.Resting()) << "START woke the device";
+    scheduler.Stop();
+    EXPECT_TRUE(device.Resting()) << "STOP lets it rest";
 }
 
 // Intervals that are no whole number of frames are rounded beat by beat from START, so they
 // never drift: 60000 / 137 ms at 48 kHz is 21021.9 frames.
 TEST_F(BeatSchedulerTest, FramesDoNotDriftAtTemposOfNoWholeFrameCount) {
     scheduler.Start(&device, 0, 60000.0 / 137);
-    for (double now = 0; now < 60000; now += 20)
-        scheduler.DecideAhead(now);
-    const std::vector<StartedVoice> sounded = Sounded(60001);
+    Run(0, 60100);
+    const std::vector<StartedVoice>& sounded = device.Started();
     ASSERT_EQ(sounded.size(), 137u);
     EXPECT_EQ(sounded.back().startFrame, 48000LL * 60);
     for (std::size_t i = 0; i < sounded.size(); ++i)
@@ -83,58 +118,236 @@ TEST_F(BeatSchedulerTest, FramesDoNotDriftAtTemposOfNoWholeFrameCount) {
 // A change of what the beats sound like takes back every decided beat whose frame has not been
 // rendered and decides it again from its place in the bar; rendered beats stay as they were.
 TEST_F(BeatSchedulerTest, DecidingAgainReplacesOnlyBeatsNotYetRendered) {
-    scheduler.Start(&device, 0, 500);
-    scheduler.DecideAhead(0); // beats 1 and 2
-    device.RenderUntil(600);  // beat 1 is on its way
+    OfflineDevice run(Rate, 0, 480);
+    Use(run, 120);
+    scheduler.Start(&run, 1000, 500);
+    Run(1000, 1400); // beat 1, at 1500, is on its way
     setting = "b";
-    scheduler.DecideAgain(100);
-    scheduler.DecideAhead(1600); // beats 3 and 4
-    const std::vector<StartedVoice> sounded = Sounded(2100);
+    scheduler.DecideAgain(1400);
+    Run(1400, 3300);
+    const std::vector<StartedVoice>& sounded = run.Started();
     ASSERT_EQ(sounded.size(), 4u);
     EXPECT_EQ(sounded[0].path, "a");
-    EXPECT_EQ(sounded[1].path, "b");
-    EXPECT_EQ(sounded[2].path, "b");
-    EXPECT_EQ(sounded[1].startFrame, 48000);
-    EXPECT_EQ(bar, 2) << "beats 2 to 5 were counted once each after beat 1";
+    for (std::size_t i = 1; i < sounded.size(); ++i) {
+        EXPECT_EQ(sounded[i].path, "b") << i;
+        EXPECT_EQ(sounded[i].startFrame, FrameAtMs(1500 + 500 * static_cast<double>(i))) << i;
+    }
+    QString marks;
+    for (const BeatScheduler::Beat& beat : heard)
+        marks += QString::number(beat.mark.number);
+    EXPECT_EQ(marks, "1234") << "each beat counted once, in order";
 }
 
 // A new interval: the pendulum swings on from where it is, the next beat that can still move
 // comes at the new interval, a rendered one stays, and no beat is lost or doubled.
 TEST_F(BeatSchedulerTest, ANewIntervalBendsTheRunWhereItIs) {
     struct Case {
-        double renderedTo; // milliseconds the stream is rendered ahead when the tempo changes
-        qint64 thirdBeat;  // frame of beat 3
+        double latency;   // how far the stream is rendered ahead of what is heard
+        qint64 thirdBeat; // frame of beat 3
     };
-    // At 1250 ms the pendulum is half way to beat 3; at the new interval of 400 ms it has
-    // 200 ms to go. Rendered past 1500, beat 3 stays and the new pace starts there.
-    const Case cases[] = {{1250, 48 * 1450}, {1510, 48 * 1500}};
+    // At 2250 ms the pendulum is half way to beat 3; at the new interval of 400 ms it has
+    // 200 ms to go. Rendered past 2500, beat 3 stays and the new pace starts there.
+    const Case cases[] = {{0, FrameAtMs(2450)}, {260, FrameAtMs(2500)}};
     for (const Case& c : cases) {
-        OfflineDevice run(48000, 0, 1);
-        target = &run;
-        scheduler.Start(&run, 0, 500);
-        scheduler.DecideAhead(1250);
-        run.RenderUntil(c.renderedTo);
-        const double before = scheduler.Swing(1250);
-        scheduler.SetInterval(400, 1250);
-        EXPECT_DOUBLE_EQ(scheduler.Swing(1250), before) << "no jump";
-        scheduler.DecideAhead(3000);
-        run.RenderUntil(4000);
+        OfflineDevice run(Rate, 0, 1);
+        Use(run, c.latency);
+        scheduler.Start(&run, 1000, 500);
+        Run(1000, 2250);
+        Frame(2250);
+        const double before = scheduler.Swing(2250);
+        EXPECT_DOUBLE_EQ(before, 2.5);
+        scheduler.SetInterval(400, 2250);
+        EXPECT_DOUBLE_EQ(scheduler.Swing(2250), before) << "no jump";
+        Run(2250, 5000);
         const std::vector<StartedVoice>& sounded = run.Started();
-        ASSERT_GE(sounded.size(), 5u) << c.renderedTo;
-        EXPECT_EQ(sounded[1].startFrame, 48 * 1000);
-        EXPECT_EQ(sounded[2].startFrame, c.thirdBeat) << c.renderedTo;
+        ASSERT_GE(sounded.size(), 6u) << c.latency;
+        EXPECT_EQ(sounded[1].startFrame, FrameAtMs(2000));
+        EXPECT_EQ(sounded[2].startFrame, c.thirdBeat) << c.latency;
         for (std::size_t i = 3; i < sounded.size(); ++i)
-            EXPECT_EQ(sounded[i].startFrame - sounded[i - 1].startFrame, 48 * 400)
-                << c.renderedTo << " " << i;
+            EXPECT_EQ(sounded[i].startFrame - sounded[i - 1].startFrame, FrameAtMs(400))
+                << c.latency << " " << i;
         scheduler.Stop();
     }
 }
 
+// STOP takes back, in one request, every beat whose frame has not been rendered; rendered ones
+// sound on.
 TEST_F(BeatSchedulerTest, StopTakesBackTheBeatsNotYetRendered) {
-    scheduler.Start(&device, 0, 300);
-    scheduler.DecideAhead(0);
-    device.RenderUntil(400);
+    OfflineDevice run(Rate, 0, 480);
+    Use(run, 300);
+    scheduler.Start(&run, 1000, 400);
+    Run(1000, 1600); // rendered to 1900: beats at 1400 and 1800 are on their way
+    Mixer& mixer = run.Voices();
+    const std::size_t room = mixer.Room();
     scheduler.Stop();
     EXPECT_FALSE(scheduler.Running());
-    EXPECT_EQ(Sounded(5000).size(), 1u);
+    EXPECT_EQ(room - mixer.Room(), 1u) << "one request";
+    for (double now = 1600; now < 6000; now += FramePeriod)
+        run.Pull(now);
+    ASSERT_EQ(run.Started().size(), 2u);
+    EXPECT_EQ(run.Started()[1].startFrame, FrameAtMs(1800));
+}
+
+// The first beat comes one interval after START where the output's latency allows that, else
+// on the earliest frame still to be rendered (20 ms past the frames taken up), the pendulum
+// upright until its swing leads there. Every later beat follows at the interval, none shares
+// a frame with another or is cut.
+TEST_F(BeatSchedulerTest, TheFirstBeatAtAnyLatency) {
+    struct Case {
+        double latency;
+        double tempo;
+        double firstAfter; // milliseconds from START to the first beat
+    };
+    const Case cases[] = {
+        {50, 22, 60000.0 / 22},  {50, 120, 500},  {50, 275, 60000.0 / 275},
+        {250, 22, 60000.0 / 22}, {250, 120, 500}, {250, 275, 270},
+        {450, 22, 60000.0 / 22}, {450, 120, 500}, {450, 275, 470},
+    };
+    for (const Case& c : cases) {
+        OfflineDevice run(Rate, 0, 480);
+        Use(run, c.latency);
+        const double interval = 60000 / c.tempo;
+        const double start = 1000;
+        run.Pull(start);
+        scheduler.Start(&run, start, interval);
+        const double end = start + c.firstAfter + 5 * interval + 100;
+        std::vector<std::pair<double, double>> swings;
+        for (double now = start; now < end; now += FramePeriod) {
+            Frame(now);
+            swings.emplace_back(now, scheduler.Swing(now));
+        }
+        const std::vector<StartedVoice>& sounded = run.Started();
+        ASSERT_GE(sounded.size(), 6u) << c.latency << " ms at " << c.tempo;
+        const double first = run.MomentOf(static_cast<double>(sounded[0].startFrame));
+        EXPECT_NEAR(first - start, c.firstAfter, 0.05) << c.latency << " ms at " << c.tempo;
+        for (std::size_t i = 1; i < sounded.size(); ++i)
+            EXPECT_NEAR(static_cast<double>(sounded[i].startFrame - sounded[0].startFrame),
+                        static_cast<double>(i) * interval * Rate / 1000, 1)
+                << c.latency << " ms at " << c.tempo << ", beat " << i + 1;
+        // The pendulum waits upright, then swings in step: upright again on every beat.
+        const double swingBegins = first - interval;
+        for (const auto& [now, swing] : swings) {
+            // Within half a frame: the first beat is rounded to its frame.
+            if (now <= swingBegins)
+                EXPECT_NEAR(swing, 0, 1e-9) << c.latency << " ms at " << c.tempo << ", " << now;
+            else
+                EXPECT_NEAR(swing, (now - swingBegins) / interval, 1e-4) << c.latency << " ms at " << c.tempo;
+        }
+        EXPECT_NEAR(heard.front().interval, interval, 0.03) << "counted from where the swing began";
+        heard.clear();
+        scheduler.Stop();
+    }
+}
+
+// A sink that stops taking frames (suspended) holds up the run: beats count as heard only once
+// rendered, deciding pauses, and when the sink takes frames again the run goes on where it
+// stood, with no backlog. STOP meanwhile takes back everything that had not sounded.
+TEST_F(BeatSchedulerTest, ASinkThatStopsTakingFramesHoldsTheRun) {
+    for (const bool stopMeanwhile : {false, true}) {
+        OfflineDevice run(Rate, 0, 480);
+        Use(run, 160);
+        scheduler.Start(&run, 1000, 500);
+        Run(1000, 3200);
+        run.Suspend();
+        const qint64 held = run.Rendered();
+        const int decidedBefore = decided;
+        const std::size_t heardBefore = heard.size();
+        Run(3200, 8200);
+        if (stopMeanwhile)
+            scheduler.Stop();
+        EXPECT_LE(decided - decidedBefore, 3) << "deciding pauses: no more than a second beyond the rendered";
+        for (std::size_t i = heardBefore; i < heard.size(); ++i)
+            EXPECT_LT(heard[i].frame, held);
+        run.Resume();
+        Run(8200, 11000);
+        const std::vector<StartedVoice>& sounded = run.Started();
+        if (stopMeanwhile) {
+            ASSERT_FALSE(sounded.empty());
+            EXPECT_LT(sounded.back().startFrame, held) << "nothing sounds after the sink resumed";
+        } else {
+            ASSERT_GE(sounded.size(), 10u);
+            for (std::size_t i = 1; i < sounded.size(); ++i)
+                EXPECT_EQ(sounded[i].startFrame - sounded[i - 1].startFrame, FrameAtMs(500))
+                    << "beat " << i + 1;
+            for (std::size_t i = 0; i < heard.size(); ++i) {
+                EXPECT_EQ(heard[i].number, static_cast<qint64>(i + 1));
+                EXPECT_NEAR(heard[i].interval, 500, 1e-6) << "no false interval across the pause, beat " << i + 1;
+            }
+            scheduler.Stop();
+        }
+        heard.clear();
+    }
+}
+
+// A stream started again after a rest knows nothing of its timing until its first report: the
+// first beat waits for it and is placed by it, one interval after START.
+TEST_F(BeatSchedulerTest, TheFirstBeatWaitsForTheStreamsTiming) {
+    OfflineDevice run(Rate, 0, 480);
+    Use(run, 100);
+    run.Cork();
+    scheduler.Start(&run, 5000, 500);
+    EXPECT_FALSE(run.Known());
+    const std::size_t room = run.Voices().Room();
+    for (double now = 5000; now < 5040; now += FramePeriod) {
+        scheduler.DecideAhead(now);
+        EXPECT_EQ(scheduler.Swing(now), 0);
+    }
+    EXPECT_EQ(run.Voices().Room(), room) << "nothing decided before the first report";
+    Run(5040, 6200);
+    ASSERT_EQ(run.Started().size(), 2u);
+    EXPECT_NEAR(run.MomentOf(static_cast<double>(run.Started()[0].startFrame)), 5500, 0.05);
+    EXPECT_NEAR(scheduler.Swing(5750), 1.5, 1e-6);
+}
+
+// The audio thread takes up the block of a beat while the window decides that beat again: the
+// beat sounds once, as first decided, also when it is decided again later on.
+TEST_F(BeatSchedulerTest, ATakeBackThatLandsWhileItsBlockIsRenderedKeepsTheBeat) {
+    OfflineDevice run(Rate, 0, 480);
+    Use(run, 100);
+    scheduler.Start(&run, 1000, 500);
+    Run(1000, 1380); // rendered to 1480; beat 1 at 1500 is still open
+    setting = "b";
+    onRewind = [&] { run.Pull(1420); };
+    scheduler.DecideAgain(1380);
+    setting = "c";
+    Run(1380, 1420);
+    scheduler.DecideAgain(1420);
+    scheduler.SetInterval(400, 1430);
+    Run(1430, 4000);
+    const std::vector<StartedVoice>& sounded = run.Started();
+    ASSERT_GE(sounded.size(), 5u);
+    EXPECT_EQ(sounded[0].path, "a") << "its block was rendered before the take-back came";
+    EXPECT_EQ(sounded[0].startFrame, FrameAtMs(1500));
+    for (std::size_t i = 1; i < sounded.size(); ++i) {
+        EXPECT_EQ(sounded[i].path, "c") << i;
+        EXPECT_GE(sounded[i].startFrame - sounded[i - 1].startFrame, FrameAtMs(400)) << "no beat doubled";
+    }
+}
+
+// With the mixer's queue full the beats stay as they were; deciding again waits for room and is
+// carried out once per audio block, however often it is asked for.
+TEST_F(BeatSchedulerTest, DecidingAgainWaitsForRoomAndForTheNextBlock) {
+    OfflineDevice run(Rate, 0, 480);
+    Use(run, 100);
+    scheduler.Start(&run, 1000, 500);
+    Run(1000, 1200);
+    Mixer& mixer = run.Voices();
+    while (mixer.Room() > 20)
+        mixer.SetLevels(group, 0, 0);
+    setting = "b";
+    scheduler.DecideAgain(1200);
+    EXPECT_EQ(mixer.Room(), 20u) << "nothing taken back while the queue is full";
+    EXPECT_EQ(mixer.Refused(), 0u);
+    Frame(1210); // the audio thread empties the queue; the beats are decided again
+    const std::size_t room = mixer.Room();
+    for (int i = 0; i < 50; ++i)
+        scheduler.DecideAgain(1210);
+    EXPECT_EQ(mixer.Room(), room) << "at most once per audio block";
+    Run(1220, 3850);
+    const std::vector<StartedVoice>& sounded = run.Started();
+    ASSERT_EQ(sounded.size(), 5u);
+    for (std::size_t i = 0; i < sounded.size(); ++i) {
+        EXPECT_EQ(sounded[i].path, "b") << i;
+        EXPECT_EQ(sounded[i].startFrame, FrameAtMs(1500 + 500 * static_cast<double>(i))) << i;
+    }
 }

@@ -1,8 +1,8 @@
 #include "DX7Sound.h"
 
+#include "Cues.h"
 #include "MessageBox.h"
 #include "Program.h"
-#include "Cues.h"
 #include "WaveFixtures.h"
 #include "audio/AudioOutput.h"
 #include "audio/Decibels.h"
@@ -245,8 +245,8 @@ TEST_F(DX7SoundTest, ReplayingASlotCutsItsSoundingSample) {
 }
 
 TEST_F(DX7SoundTest, SlotsOutsideTheTableOrNeverLoadedDoNothing) {
-    DX7Sound::PlaySample(11, klack, 85, 50, 0, CueAt(0));
-    DX7Sound::PlaySample(-1, klack, 85, 50, 0, CueAt(0));
+    EXPECT_FALSE(DX7Sound::PlaySample(11, klack, 85, 50, 0, CueAt(0)));
+    EXPECT_FALSE(DX7Sound::PlaySample(-1, klack, 85, 50, 0, CueAt(0)));
     DX7Sound::SetSlotVolume(40, 10);
     DX7Sound::SetSlotPan(-3, 10);
     DX7Sound::Slots.emplace_back();
@@ -254,4 +254,20 @@ TEST_F(DX7SoundTest, SlotsOutsideTheTableOrNeverLoadedDoNothing) {
     device->Render(FrameOf(0) + 100);
     EXPECT_TRUE(device->Started().empty());
     EXPECT_EQ(DX7Sound::Slots[11].Loaded, FlagFalse);
+}
+
+// A device that takes no more requests makes a play fail, never a silent success; once the
+// audio thread has taken its queue, plays go through again.
+TEST_F(DX7SoundTest, APlayTheFullQueueRefusesFails) {
+    Mixer& mixer = device->Voices();
+    const quint64 group = mixer.NewGroup();
+    while (mixer.SetLevels(group, 0, 0)) {
+    }
+    const quint64 refused = mixer.Refused();
+    EXPECT_FALSE(DX7Sound::PlaySlot0(klack, CueAt(100)));
+    EXPECT_GT(mixer.Refused(), refused);
+    device->Render(512);
+    EXPECT_TRUE(DX7Sound::PlaySlot0(klack, CueAt(100)));
+    device->Render(FrameOf(100) + 10);
+    EXPECT_EQ(device->Started().size(), 1u);
 }

@@ -3,6 +3,7 @@
 #include "audio/Decibels.h"
 #include "audio/OfflineDevice.h"
 
+#include <QStringList>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -178,4 +179,92 @@ TEST(MixerTest, MoreVoicesThanTheTableHoldsGiveWayToTheNewest) {
     device.Render(50000);
     ASSERT_EQ(device.Started().size(), 200u);
     EXPECT_EQ(device.Started().back().path, "199");
+}
+
+// A beat that could not be taken back is kept, and so is every voice queued to replace it and
+// every voice queued to replace one of those, wherever it was cued: the beat is heard once.
+TEST(MixerTest, AKeptBeatStaysKeptDownAChainOfReplacements) {
+    struct Case {
+        qint64 renderedBeforeFirst;  // frames rendered when beat 1 is taken back
+        qint64 renderedBeforeSecond; // and when its replacement, beat 2, is
+        QString heard;
+        qint64 frame;
+    };
+    const Case cases[] = {
+        {0, 0, "3", 7000},
+        {5000, 5000, "1", 4410},
+        {0, 6500, "2", 6000},
+    };
+    for (const Case& c : cases) {
+        OfflineDevice device(44100, 0, 1);
+        Mixer& mixer = device.Voices();
+        const quint64 group = mixer.NewGroup();
+        mixer.Play(Level(0.5f, 100, "1"), 0, 0, At(4410, 1), group);
+        device.Render(c.renderedBeforeFirst);
+        ASSERT_TRUE(mixer.Retract(1, 4410));
+        mixer.Play(Level(0.5f, 100, "2"), 0, 0, At(6000, 2, 1), group);
+        device.Render(c.renderedBeforeSecond - device.Rendered());
+        ASSERT_TRUE(mixer.Retract(2, 6000));
+        mixer.Play(Level(0.5f, 100, "3"), 0, 0, At(7000, 3, 2), group);
+        device.Render(10000);
+        ASSERT_EQ(device.Started().size(), 1u) << c.heard.toStdString();
+        EXPECT_EQ(device.Started()[0].path, c.heard);
+        EXPECT_EQ(device.Started()[0].startFrame, c.frame) << c.heard.toStdString();
+    }
+}
+
+// STOP's one request takes back every voice not started yet of the beats from the given one on;
+// voices that started sound on, and so do voices of earlier beats and of no beat.
+TEST(MixerTest, OneRequestTakesBackEveryLaterBeatNotStartedYet) {
+    OfflineDevice device(44100, 0, 64);
+    Mixer& mixer = device.Voices();
+    mixer.Play(Level(0.1f, 100, "no beat"), 0, 0, At(5000), mixer.NewGroup());
+    mixer.Play(Level(0.1f, 100, "3"), 0, 0, At(1000, 3), mixer.NewGroup());
+    mixer.Play(Level(0.1f, 100, "4"), 0, 0, At(6000, 4), mixer.NewGroup());
+    mixer.Play(Level(0.1f, 100, "5"), 0, 0, At(7000, 5), mixer.NewGroup());
+    mixer.Play(Level(0.1f, 100, "2"), 0, 0, At(8000, 2), mixer.NewGroup());
+    device.Render(2000);
+    const std::size_t room = mixer.Room();
+    ASSERT_TRUE(mixer.RetractFrom(3));
+    EXPECT_EQ(room - mixer.Room(), 1u);
+    device.Render(10000);
+    QStringList started;
+    for (const StartedVoice& voice : device.Started())
+        started << voice.path;
+    EXPECT_EQ(started.join(','), "3,no beat,2");
+}
+
+// A request the full queue cannot take is refused and counted, never dropped in silence; once
+// the audio thread has taken the queue, requests go through again.
+TEST(MixerTest, AFullQueueRefusesAndCountsEveryRequest) {
+    OfflineDevice device(44100);
+    Mixer& mixer = device.Voices();
+    const quint64 group = mixer.NewGroup();
+    while (mixer.SetLevels(group, 0, 0)) {
+    }
+    EXPECT_EQ(mixer.Room(), 0u);
+    EXPECT_EQ(mixer.Refused(), 1u);
+    EXPECT_FALSE(mixer.Play(Level(0.5f, 100), 0, 0, At(100, 1), group));
+    EXPECT_FALSE(mixer.Retract(1, 100));
+    EXPECT_FALSE(mixer.RetractFrom(1));
+    EXPECT_EQ(mixer.Refused(), 4u);
+    device.Render(512);
+    EXPECT_TRUE(mixer.Play(Level(0.5f, 100), 0, 0, At(600, 2), group));
+    device.Render(1000);
+    EXPECT_EQ(device.Started().size(), 1u);
+}
+
+// The audio thread tells what it has taken up for rendering, and whether anything still sounds,
+// waits or is queued: a stream at rest may stop only then.
+TEST(MixerTest, ClaimedFramesAndIdleness) {
+    OfflineDevice device(44100, 0, 256);
+    Mixer& mixer = device.Voices();
+    EXPECT_TRUE(mixer.Idle());
+    mixer.Play(Level(0.5f, 1000), 0, 0, At(500), mixer.NewGroup());
+    EXPECT_FALSE(mixer.Idle()) << "queued";
+    device.Render(700);
+    EXPECT_EQ(mixer.Claimed(), 700);
+    EXPECT_FALSE(mixer.Idle()) << "sounding";
+    device.Render(800);
+    EXPECT_TRUE(mixer.Idle());
 }

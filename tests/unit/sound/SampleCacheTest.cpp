@@ -2,6 +2,7 @@
 
 #include "WaveFixtures.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -34,4 +35,25 @@ TEST(SampleCacheTest, LargeFilesAreDecodedInTheBackgroundAndAgainWhenTheyChange)
     EXPECT_NE(cache.Get(small, 44100), nullptr);
     EXPECT_EQ(cache.Get(fixtures.Path("Missing.wav"), 44100), nullptr);
     EXPECT_EQ(ready.count(), 2);
+}
+
+// Stop gives up the decoding under way at once: its result never arrives, and the file is
+// decoded anew when asked for again.
+TEST(SampleCacheTest, StopGivesUpTheDecodingUnderWay) {
+    WaveFixtures fixtures;
+    SampleCache& cache = SampleCache::Instance();
+    cache.WaitForDecoding();
+    QSignalSpy ready(&cache, &SampleCache::Ready);
+    const QString large = fixtures.Constant("Stopped.wav", 0.5, 300000);
+    EXPECT_EQ(cache.Get(large, 48000), nullptr);
+    cache.Stop();
+    cache.WaitForDecoding();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ready.count(), 0) << "a stopped decoding sends nothing";
+    EXPECT_EQ(cache.Get(large, 48000), nullptr) << "decoded anew";
+    cache.WaitForDecoding();
+    EXPECT_EQ(ready.count(), 1);
+    const std::shared_ptr<const Sample> sample = cache.Get(large, 48000);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_NEAR(sample->FrameCount(), 300000.0 * 48000 / 44100, 2);
 }

@@ -118,3 +118,32 @@ TEST(WaveDecoderTest, AMinuteLongFileIsStillTaken) {
     ASSERT_TRUE(sample);
     EXPECT_EQ(sample->FrameCount(), 8000 * 60);
 }
+
+// A long file is read and resampled piece by piece; the tone runs on across the pieces as if
+// decoded at once.
+TEST(WaveDecoderTest, ALongFileResamplesSmoothlyAcrossItsPieces) {
+    WaveFixtures fixtures;
+    const int rate = 48000;
+    const long frames = rate * 3;
+    const QString path = fixtures.Write(
+        "long.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, rate, frames,
+        [](long frame, int channel) { return Tone(static_cast<double>(frame) / 48000, channel); });
+    const std::shared_ptr<const Sample> sample = DecodeWave(path, DeviceRate);
+    ASSERT_TRUE(sample);
+    EXPECT_NEAR(sample->FrameCount(), DeviceRate * 3, 2);
+    for (qint64 frame = 200; frame < sample->FrameCount() - 200; ++frame) {
+        const double seconds = static_cast<double>(frame) / DeviceRate;
+        ASSERT_NEAR(sample->frames[static_cast<std::size_t>(2 * frame)], Tone(seconds, 0), 0.002) << frame;
+        ASSERT_NEAR(sample->frames[static_cast<std::size_t>(2 * frame + 1)], Tone(seconds, 1), 0.002)
+            << frame;
+    }
+}
+
+TEST(WaveDecoderTest, ACancelledDecodingGivesNothing) {
+    WaveFixtures fixtures;
+    const QString path = fixtures.Constant("cancelled.wav", 0.5, 1000);
+    const std::atomic<bool> cancel{true};
+    EXPECT_EQ(DecodeWave(path, DeviceRate, &cancel), nullptr);
+    const std::atomic<bool> goOn{false};
+    EXPECT_NE(DecodeWave(path, DeviceRate, &goOn), nullptr);
+}
