@@ -5,6 +5,9 @@
 # never earlier; at 271, whose interval is shorter than the latency, it comes as early as the
 # latency allows. Every beat after it follows at the interval, none doubled, none cut. The
 # press and the first beat are read on one clock by program_timing.
+# The latency is read once the run has played for a while. The tunnel's buffer fills over the
+# first seconds after the stream wakes, so the latency the first beat met can be some tens of
+# milliseconds lower: it bounds the first beat from above, and one interval from below.
 # Arguments: PROGRAM_DIR ONSETS CLICKTRACK PROGRAM_TIMING
 set -euo pipefail
 program_dir=$1
@@ -60,6 +63,6 @@ drag_in_window "$window" 152 141 0 165 33
 sleep 3
 run_far "$E2E_ARTIFACTS/far-271.wav" 8 221.402 33 38
 holds 'latency > 221' latency="$LATENCY" || fail "the stream's latency is only $LATENCY ms"
-holds 'delay >= latency - 10 && delay < latency + 300' delay="$FIRST_DELAY" latency="$LATENCY" ||
+holds 'delay >= 216 && delay < latency + 300' delay="$FIRST_DELAY" latency="$LATENCY" ||
   fail "at tempo 271 the first beat came $FIRST_DELAY ms after START (latency $LATENCY ms)"
 e2e_log "passed: tempo 271, the first beat $FIRST_DELAY ms after START (latency $LATENCY ms), the beats steady"
