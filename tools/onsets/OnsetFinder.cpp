@@ -12,6 +12,9 @@ constexpr double baselineFromMs = 25.0;
 constexpr double baselineToMs = 5.0;
 // The click's peak is sought this long after its detection.
 constexpr double peakWindowMs = 10.0;
+// A click whose onset falls this close to the start of the recording was most likely already
+// sounding when the recording began: where it really began is not in the file.
+constexpr double cutAtStartMs = 1.0;
 
 std::vector<float> Rectified(const std::vector<float>& samples, int channels) {
     const std::size_t width = static_cast<std::size_t>(std::max(channels, 1));
@@ -67,6 +70,7 @@ std::vector<OnsetFinder::Click> OnsetFinder::Find(const std::vector<float>& samp
     const long holdOff = std::max(Frames(settings_.holdOffMs, rate), 1L);
     const long peakWindow = std::max(Frames(peakWindowMs, rate), 1L);
     const long lookBack = Frames(baselineToMs, rate);
+    const long cutAtStart = Frames(cutAtStartMs, rate);
 
     std::vector<Click> clicks;
     long armedFrom = 0;
@@ -84,7 +88,8 @@ std::vector<OnsetFinder::Click> OnsetFinder::Find(const std::vector<float>& samp
         while (level[onset] < onsetLevel) {
             ++onset;
         }
-        clicks.push_back({onset, peak});
+        if (onset >= cutAtStart)
+            clicks.push_back({onset, peak});
         armedFrom = frame + holdOff;
     }
     return clicks;

@@ -7,7 +7,8 @@
 // a drum is not taken for new clicks while a click on top of such a tail still is. A hold-off
 // after each detection makes one click count once. Its onset is then the first sample that
 // reaches a fixed share of that click's own peak, so loud and soft clicks of the same shape are
-// placed alike, to the sample.
+// placed alike, to the sample. A sound already under way at the start of the recording is
+// not a click: its onset lies before the file.
 class OnsetFinder {
 public:
     struct Settings {

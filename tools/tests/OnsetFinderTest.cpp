@@ -84,9 +84,22 @@ TEST(OnsetFinder, CountsARingingSoundOnce) {
 
 TEST(OnsetFinder, FindsAClickOnTopOfARingingTailAtItsOwnStart) {
     std::vector<float> sound(static_cast<std::size_t>(Frame(1000.0)));
-    AddRinging(sound, 0, 0.9f, 300.0);
+    AddRinging(sound, Frame(20.0), 0.9f, 300.0);
     AddClick(sound, Frame(500.0), 0.9f);
-    EXPECT_EQ(Find(sound), (std::vector<long>{0, Frame(500.0)}));
+    EXPECT_EQ(Find(sound), (std::vector<long>{Frame(20.0), Frame(500.0)}));
+}
+
+TEST(OnsetFinder, LeavesOutAClickTheRecordingStartedIn) {
+    // A recorder that connects in the middle of a click: its tail opens the file.
+    std::vector<float> played(static_cast<std::size_t>(Frame(1200.0)));
+    AddClick(played, Frame(100.0), 0.9f);
+    AddClick(played, Frame(600.0), 0.9f);
+    AddClick(played, Frame(1100.0), 0.9f);
+    for (const double cutMs : {101.0, 102.0, 105.0}) {
+        const std::vector<float> recorded(played.begin() + Frame(cutMs), played.end());
+        EXPECT_EQ(Find(recorded), (std::vector<long>{Frame(600.0) - Frame(cutMs), Frame(1100.0) - Frame(cutMs)}))
+            << "recording from " << cutMs << " ms";
+    }
 }
 
 TEST(OnsetFinder, HoldOffDecidesWhetherCloseClicksCountOnce) {
