@@ -58,10 +58,10 @@ struct Flash {
 
 // Plays silence with a click at each flash's moment until the last one has sounded.
 bool PlayClicks(int rate, std::vector<Flash>& flashes, const std::atomic<bool>& go) {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_FLOAT32LE;
-    spec.rate = static_cast<std::uint32_t>(rate);
-    spec.channels = 1;
+    pa_sample_spec frames{};
+    frames.format = PA_SAMPLE_FLOAT32LE;
+    frames.rate = static_cast<std::uint32_t>(rate);
+    frames.channels = 1;
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.tlength = static_cast<std::uint32_t>(rate * BufferMs / 1000 * sizeof(float));
@@ -70,7 +70,7 @@ bool PlayClicks(int rate, std::vector<Flash>& flashes, const std::atomic<bool>& 
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     int error = 0;
     pa_simple* stream = pa_simple_new(nullptr, "reference flash", PA_STREAM_PLAYBACK, nullptr, "clicks",
-                                      &spec, nullptr, &buffer, &error);
+                                      &frames, nullptr, &buffer, &error);
     if (stream == nullptr)
         return false;
     const auto chunk = static_cast<long>(std::lround(rate * ChunkMs / 1000));
