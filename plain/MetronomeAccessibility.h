@@ -7,8 +7,8 @@ class QString;
 
 namespace Metronome {
 
-// The plain window's own control as a screen reader finds it: the tempo display, whose digits
-// are printed into a picture, as a text of the tempo.
+// The plain window's own controls as a screen reader finds them: the tempo display, whose
+// digits are printed into a picture, as a text of the tempo, and the two beat lamps as pictures.
 QAccessibleInterface* MetronomeAccessibleFactory(const QString& className, QObject* object);
 
 } // namespace Metronome

@@ -11,7 +11,7 @@ void CheckBoxButton::Press() {
     if (!isEnabled())
         return;
     const QPointF centre = QRectF(rect()).center();
-    // The press may run the beat loop until STOP, and the window may close meanwhile.
+    // A MouseDown handler may close the window.
     const QPointer<CheckBoxButton> alive(this);
     emit MouseDown(1, 0, centre.x(), centre.y());
     if (alive)

@@ -21,8 +21,8 @@ ButtonAccessible* BigButton(CheckBoxButton* button, bool startStop) {
     // START/STOP is a toggle that is on while the metronome runs, when it reads STOP.
     if (startStop)
         behaviour.isOn = [button] { return CaptionWord(button) == QLatin1String("STOP"); };
-    // Queued, as for the keys: the press may run the beat loop, which must not keep the
-    // screen reader waiting for its answer.
+    // Queued, as for the keys: the press runs from the event loop after the screen reader's
+    // call has returned.
     behaviour.press = [button] { KeysAndWheel::PressLater(button); };
     return new ButtonAccessible(button, std::move(behaviour));
 }

@@ -36,16 +36,15 @@ public:
 
     // The wheel over `area` or any control inside it steps the tempo.
     void AddWheelArea(QWidget* area);
-    // With `slider` focused the arrow keys step it: right and up by +1, left and down by -1.
-    // Without `step` the slider is one of the tempo and steps the tempo.
+    // `slider` takes the focus by Tab; focused, the arrow keys step it: right and up by +1, left
+    // and down by -1. Without `step` the slider is one of the tempo and steps the tempo.
     void AddSlider(QWidget* slider, std::function<void(int)> step = {});
     // Whether the control with the focus was reached with Tab (or Shift+Tab) and has not been
     // clicked since.
     bool FocusFromKeyboard() const;
 
-    // Presses the button once the current event is done, so that a START runs its beat loop
-    // from the event loop, as a click does, and a STOP reaches the running loop's own event
-    // processing.
+    // Presses the button once the current event is done, as a click does: START and STOP run
+    // from the event loop, not inside the key's delivery through the application-wide filter.
     static void PressLater(CheckBoxButton* button);
 
 protected:
