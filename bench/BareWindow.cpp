@@ -1,8 +1,8 @@
 // A bare Qt window of Sonteva's size, the yardstick of the start-up benchmark.
 // With --swing it is the yardstick of the processor benchmark too: a line swings from a pivot
-// as a pendulum does, and every 16 ms the window repaints eight stacked boxes round the line
+// as a pendulum does, and every 16 ms (62.5 times a second) the window repaints eight stacked boxes round the line
 // where it was and where it is, with nothing else: what 60 frames a second cost Qt and the X
-// server alone.
+// server alone, about as many frames as the programs draw on a 60 Hz screen.
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -66,11 +67,10 @@ private:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const bool swing = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--swing");
-    QWidget plain;
-    SwingingLine swinging;
-    QWidget& window = swing ? swinging : plain;
-    window.setWindowTitle(QStringLiteral("bare window"));
-    window.setFixedSize(790, 509);
-    window.show();
+    const std::unique_ptr<QWidget> window =
+        swing ? std::make_unique<SwingingLine>() : std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("bare window"));
+    window->setFixedSize(790, 509);
+    window->show();
     return QApplication::exec();
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What the programs cost the processor, at rest and running at 120 BPM, beside a bare Qt window
-# that swings a line at 60 frames a second (bare_window --swing, the yardstick), in a session of
-# their own (Xvfb, openbox, a PulseAudio null sink; see tests/e2e/session.sh). The shares are
+# that swings a line about 60 times a second (bare_window --swing, the yardstick), in a session
+# of their own (Xvfb, openbox, a PulseAudio null sink; see tests/e2e/session.sh). The shares are
 # read from /proc/PID/task/*/schedstat, in nanoseconds, for the program's window thread, its
 # other threads (the sound server's thread among them) and the X server. Rows take turns, ROUNDS
 # times, so that the machine's drift touches them alike. Prints figures, asserts nothing; run
@@ -16,16 +16,8 @@ export E2E_TIMEOUT=${E2E_TIMEOUT:-$((rounds * seconds * 6 + 300))}
 export E2E_ARTIFACTS=${E2E_ARTIFACTS:-$build/bench-artifacts/cpu_share}
 # shellcheck source=../tests/e2e/session.sh
 source "$here/../tests/e2e/session.sh"
-
-# Nanoseconds of processor time of PID's threads: the first one's, then all others' together.
-thread_ns() {
-  local task main=0 others=0 run
-  for task in "/proc/$1/task"/*; do
-    read -r run _ <"$task/schedstat" || continue
-    if [ "${task##*/}" = "$1" ]; then main=$run; else others=$((others + run)); fi
-  done
-  echo "$main $others"
-}
+# shellcheck source=measuring.sh
+source "$here/measuring.sh"
 
 # Prints NAME and the shares of one core over SECONDS: window thread, other threads, X server.
 measure() {
@@ -60,7 +52,6 @@ row() {
     measure "$name" "$PROGRAM_PID"
   fi
   stop_program
-  wait_for_exit "$PROGRAM_PID"
   e2e_untrack "$PROGRAM_PID"
 }
 
@@ -74,4 +65,4 @@ for ((round = 1; round <= rounds; round++)); do
   row "Metronome" "Tiktavo Metronom" space "$build/bin/Metronome"
   row "bare window swinging" "bare window" "" "$build/bench/bare_window" --swing
 done
-echo "load average $(cut -d' ' -f1-3 /proc/loadavg)"
+load

@@ -1,5 +1,6 @@
 # shellcheck shell=bash
-# What the benchmark scripts share: processor time from /proc, and dragging a window round.
+# What the benchmark scripts share: processor time from /proc, the load average, and dragging a
+# window round.
 # Sourced after tests/e2e/session.sh.
 
 # utime + stime in clock ticks from a /proc stat file (the fields after the command name).
@@ -9,6 +10,19 @@ ticks() {
   read -ra fields <<<"${stat##*) }"
   echo $((fields[11] + fields[12]))
 }
+
+# Nanoseconds of processor time of PID's threads from schedstat: the first one's, then all
+# others' together. Finer than the clock ticks of ticks(), for shares of a few per cent.
+thread_ns() {
+  local task main=0 others=0 run
+  for task in "/proc/$1/task"/*; do
+    read -r run _ <"$task/schedstat" || continue
+    if [ "${task##*/}" = "$1" ]; then main=$run; else others=$((others + run)); fi
+  done
+  echo "$main $others"
+}
+
+load() { echo "  load average     $(cut -d' ' -f1-3 /proc/loadavg)"; }
 
 # Moves the pointer with the left button held from X,Y on the screen round a 100-pixel square,
 # 5 pixels every 25 ms, LOOPS times (2 s each), then 100 pixels to the right; one xdotool run.

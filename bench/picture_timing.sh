@@ -54,8 +54,6 @@ line_area=(--line "0,58,308,5" --pivot "154,350" --length 330)
 sonteva_areas=(--display "number=556,156,225,1" --display "number=668,8,1,297" --display "marker=316,418,228,2")
 metronome_areas=(--display "lamps=99,382,6,6" --display "lamps=207,382,6,6")
 
-load() { echo "  load average     $(cut -d' ' -f1-3 /proc/loadavg)"; }
-
 # Runs picture_timing with ARGS at a raised priority where that is allowed, so that the capture
 # keeps its pace on a busy machine (it sleeps between reads and takes little of a core).
 run_capture() { nice -n -10 "$capture" --monitor "$PULSE_SINK.monitor" "$@"; }

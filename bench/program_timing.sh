@@ -67,8 +67,6 @@ cpu_report() {
   fi
 }
 
-load() { echo "  load average     $(cut -d' ' -f1-3 /proc/loadavg)"; }
-
 at_rest() {
   echo "$1 at rest, 10 s"
   load
