@@ -271,12 +271,7 @@ void frmMetronom::Layout() {
 }
 
 void frmMetronom::ShowToScreenReaders() {
-    setAccessibleDescription(QStringLiteral(
-        "Metronom mit Pendel. Das Gewicht am Pendel stellt das Tempo ein. Leertaste: Start und Stopp, "
-        "T: Tap, Pfeiltasten und Bild auf, Bild ab: Tempo."));
     PicMet->setAccessibleName(QStringLiteral("Pendel"));
-    PicSlider->setAccessibleName(QStringLiteral("Tempo"));
-    PicSlider->setAccessibleDescription(QStringLiteral("Gewicht am Pendel, Schläge pro Minute"));
     // Named for what they do, in the order of their indexes: "<", ">", "<<", ">>".
     const QString tempoSteps[] = {QStringLiteral("Tempo −1"), QStringLiteral("Tempo +1"),
                                   QStringLiteral("Tempo −10"), QStringLiteral("Tempo +10")};
@@ -295,8 +290,6 @@ void frmMetronom::ShowToScreenReaders() {
     KeepQuiet(lblTempo, QStringLiteral("Tempowort"));
     KeepQuiet(lblBeat, QStringLiteral("Schlag"));
     picBeat->setAccessibleDescription(QStringLiteral("Schlag im Takt"));
-    for (QWidget* slider : std::initializer_list<QWidget*>{Fader1, Fader2})
-        slider->setFocusPolicy(Qt::TabFocus);
     QList<QWidget*> cells;
     for (const auto* row : {&imgBeat, &imgSnare})
         for (Image* cell : *row) {
@@ -346,7 +339,7 @@ void frmMetronom::FirstRun() {
     BeatsPerBar = 4;
 
     SetUpPendulum();
-    ShowTempo(static_cast<int>(std::nearbyint(WeightTempo())));
+    ShowTempo(WholeWeightTempo());
     ShowPendulumAtRest();
 }
 
@@ -478,7 +471,7 @@ void frmMetronom::SetWeightTempo(int tempo) {
 }
 
 void frmMetronom::ShowWeightTempo() {
-    ShowTempo(static_cast<int>(std::nearbyint(WeightTempo())));
+    ShowTempo(WholeWeightTempo());
 }
 
 void frmMetronom::ShowNewestTap(const QListWidgetItem* newest) {

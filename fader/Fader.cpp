@@ -89,7 +89,6 @@ bool ReadBool(const PropertyBag& bag, const QString& name, bool defaultValue) {
 
 Fader::Fader(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    FollowDensity();
     setMax(100);
     setStyle(0);
     setHalfMark(false);

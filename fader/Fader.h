@@ -58,6 +58,8 @@ public:
     quint32 HalfMarkColor() const { return halfMarkColor_; }
     void setHalfMarkColor(quint32 NewHalfMarkColor);
     int Max() const { return max_; }
+    // Max as the geometry uses it: a Max below 1 counts as 1.
+    int Scale() const;
     // No redraw: Value keeps a number above a lowered Max until the next redraw.
     void setMax(int NewMax);
     bool TickMarks() const { return tickMarks_; }
@@ -111,8 +113,6 @@ private:
     void FollowDensity();
     void Redraw();
     void DragTo(QPointF position);
-    // Max as the geometry uses it: a Max below 1 counts as 1.
-    int Scale() const;
 
     qint16 value_ = 0;
     int max_ = 0;

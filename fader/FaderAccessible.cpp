@@ -28,8 +28,7 @@ void FaderAccessible::setCurrentValue(const QVariant& value) {
 }
 
 QVariant FaderAccessible::maximumValue() const {
-    // The knob runs from 0 to Max, and to 1 where Max is below 1.
-    return std::max(fader()->Max(), 1) + shownOffset_;
+    return fader()->Scale() + shownOffset_;
 }
 
 QVariant FaderAccessible::minimumValue() const {

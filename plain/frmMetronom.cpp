@@ -126,12 +126,7 @@ void frmMetronom::Layout() {
 }
 
 void frmMetronom::ShowToScreenReaders() {
-    setAccessibleDescription(QStringLiteral(
-        "Metronom mit Pendel. Das Gewicht am Pendel stellt das Tempo ein. Leertaste: Start und Stopp, "
-        "T: Tap, Pfeiltasten und Bild auf, Bild ab: Tempo."));
     PicMet->setAccessibleName(QStringLiteral("Metronom"));
-    PicSlider->setAccessibleName(QStringLiteral("Tempo"));
-    PicSlider->setAccessibleDescription(QStringLiteral("Gewicht am Pendel, Schläge pro Minute"));
     Combo1->setAccessibleDescription(QStringLiteral("Klang"));
     Check2->setAccessibleName(QStringLiteral("immer im Vordergrund"));
     picBPM->setAccessibleDescription(QStringLiteral("Schläge pro Minute"));
@@ -240,7 +235,7 @@ void frmMetronom::ApplyTapAverage(double average) {
 
 void frmMetronom::StepTempo(int step) {
     // At rest the weight's top is whole and shows a whole tempo of the scale.
-    SetWeightTempo(SteppedTempo(static_cast<int>(std::nearbyint(WeightTempo())), step));
+    SetWeightTempo(SteppedTempo(WholeWeightTempo(), step));
 }
 
 void frmMetronom::SetWeightTempo(int tempo) {

@@ -6,9 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-Image::Image(QWidget* parent) : QLabel(parent) {
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-}
+Image::Image(QWidget* parent) : QLabel(parent) {}
 
 void Image::SetPicture(const StdPicture& picture) {
     picture_ = picture;

@@ -60,6 +60,7 @@ void KeysAndWheel::AddWheelArea(QWidget* area) { wheelAreas_.emplace_back(area);
 
 void KeysAndWheel::AddSlider(QWidget* slider, std::function<void(int)> step) {
     sliders_[slider] = step ? std::move(step) : stepTempo_;
+    slider->setFocusPolicy(Qt::TabFocus);
 }
 
 bool KeysAndWheel::FocusFromKeyboard() const {

@@ -58,7 +58,11 @@ MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
     // The helpers out of sight take no focus; the weight, a slider of the tempo, takes it by Tab.
     for (QWidget* helper : std::initializer_list<QWidget*>{dummy, File1, Text2, List1})
         helper->setFocusPolicy(Qt::NoFocus);
-    PicSlider->setFocusPolicy(Qt::TabFocus);
+    setAccessibleDescription(QStringLiteral(
+        "Metronom mit Pendel. Das Gewicht am Pendel stellt das Tempo ein. Leertaste: Start und Stopp, "
+        "T: Tap, Pfeiltasten und Bild auf, Bild ab: Tempo."));
+    PicSlider->setAccessibleName(QStringLiteral("Tempo"));
+    PicSlider->setAccessibleDescription(QStringLiteral("Gewicht am Pendel, Schläge pro Minute"));
     // At start the focus rests on dummy, as after a click: no control shows it.
     dummy->setFocus();
     keysAndWheel_->AddSlider(PicSlider);
@@ -123,8 +127,8 @@ void MetronomeForm::FollowWeight() {
     WeightAmplitude = std::sin(MaxAngle) * WeightRadius;
     // The pendulum passes the vertical every SwingFactor-th of a half turn of the phase.
     PhaseRate = Pi / (SwingFactor * BeatInterval());
-    if (WholeWeightTempo() != announcedWeightTempo_) {
-        announcedWeightTempo_ = WholeWeightTempo();
+    if (const int tempo = WholeWeightTempo(); tempo != announcedWeightTempo_) {
+        announcedWeightTempo_ = tempo;
         AnnounceValue(PicSlider);
     }
 }
@@ -139,7 +143,7 @@ int MetronomeForm::WholeWeightTempo() const {
 }
 
 double MetronomeForm::BeatInterval() const {
-    return 60000 / std::nearbyint(WeightTempo());
+    return 60000.0 / WholeWeightTempo();
 }
 
 void MetronomeForm::GetSldrTop(double BPM) {
