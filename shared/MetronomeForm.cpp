@@ -244,6 +244,7 @@ void MetronomeForm::PicMetMouseDown(int, int, double x, double y) {
     // window.
     const QWidget* pressed = PicMet->childAt(QPointF(x, y).toPoint() + PicMet->contentsRect().topLeft());
     movingWindow_ = pressed == nullptr || qobject_cast<const QLabel*>(pressed) != nullptr;
+    systemMoveAsked_ = false;
     grabOffset_ = PicMet->MouseGlobalPosition() - QPointF(pos());
 }
 
@@ -257,7 +258,8 @@ void MetronomeForm::PicMetMouseMove(int button, int, double, double) {
     // Where the window system moves windows for the program (on Wayland the program cannot
     // place its window at all), it takes the drag over until the button is released. The
     // window has not moved since the press.
-    if (StartSystemMove(this, QPointF(pos()) + grabOffset_, button)) {
+    if (!std::exchange(systemMoveAsked_, true) &&
+        StartSystemMove(this, QPointF(pos()) + grabOffset_, button)) {
         movingWindow_ = false;
         return;
     }

@@ -205,6 +205,9 @@ private:
     const double weightLowestTop_;
     QPointF grabOffset_;
     bool movingWindow_ = false;
+    // Whether this drag has asked the window system to move the window: once per drag, as the
+    // answer does not change while it lasts.
+    bool systemMoveAsked_ = false;
     std::map<const QWidget*, QList<QWidget*>> readingOrder_;
     // The tempo a screen reader last heard of from the weight.
     int announcedWeightTempo_ = 0;
