@@ -1,5 +1,6 @@
 #include "Program.h"
 #include "SontevaFixture.h"
+#include "Sounded.h"
 #include "audio/Mixer.h"
 
 #include <QTest>
@@ -447,12 +448,7 @@ TEST_F(BeatLoop, ATempoButtonWhileRunningChangesTheBeat) {
                 PressStartStop();
         };
         PressStartStop();
-        const std::vector<StartedVoice> sounded = Sounded();
-        std::vector<qint64> frames;
-        for (const StartedVoice& voice : sounded) {
-            if (voice.moment > start)
-                frames.push_back(voice.startFrame);
-        }
+        const std::vector<qint64> frames = StartFramesAfter(Sounded(), start);
         ASSERT_GE(frames.size(), 10u) << c.streamAhead;
         EXPECT_EQ(frames[1] - frames[0], 22050) << c.streamAhead;
         // 461.538 ms at 44.1 kHz is 20353.85 frames.

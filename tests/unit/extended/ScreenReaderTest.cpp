@@ -1,6 +1,7 @@
 #include "AccessibleTree.h"
 #include "Artwork.h"
 #include "SontevaFixture.h"
+#include "Sounded.h"
 
 #include <QApplication>
 #include <QFocusFrame>
@@ -191,10 +192,7 @@ TEST_F(ScreenReader, TheWeightsValueWhileRunningChangesTheBeat) {
     ASSERT_TRUE(set);
     EXPECT_EQ(readWhileRunning, 90);
     EXPECT_TRUE(shownWhileRunning) << "the swinging weight still shows";
-    std::vector<qint64> frames;
-    for (const StartedVoice& voice : Sounded())
-        if (voice.moment > start)
-            frames.push_back(voice.startFrame);
+    const std::vector<qint64> frames = StartFramesAfter(Sounded(), start);
     ASSERT_GE(frames.size(), 12u);
     EXPECT_EQ(frames[1] - frames[0], 22050) << "500 ms before";
     // 666.667 ms at 44.1 kHz is 29400 frames.

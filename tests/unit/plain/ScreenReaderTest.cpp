@@ -1,5 +1,6 @@
 #include "AccessibleTree.h"
 #include "PlainFixture.h"
+#include "Sounded.h"
 
 #include <QApplication>
 #include <QTest>
@@ -85,10 +86,7 @@ TEST_F(PlainScreenReader, TheWeightsValueWhileRunningChangesTheBeat) {
     ReleaseStartStop();
     ASSERT_TRUE(set);
     EXPECT_EQ(shownAfter, "90") << "the display a screen reader reads";
-    std::vector<qint64> frames;
-    for (const StartedVoice& voice : Sounded())
-        if (voice.moment > start)
-            frames.push_back(voice.startFrame);
+    const std::vector<qint64> frames = StartFramesAfter(Sounded(), start);
     ASSERT_GE(frames.size(), 12u);
     EXPECT_EQ(frames[1] - frames[0], 22050) << "500 ms before";
     for (std::size_t i = 3; i < frames.size(); ++i)
