@@ -38,7 +38,7 @@ protected:
     void ExpectTempo(int tempo) {
         EXPECT_DOUBLE_EQ(form->SliderTop, TopOf(tempo));
         EXPECT_EQ(form->PicSlider->y(), TopOf(tempo));
-        EXPECT_DOUBLE_EQ(form->PhaseRate, 3.14159265358979 / (36 * 60000.0 / tempo));
+        EXPECT_DOUBLE_EQ(form->BeatInterval(), 60000.0 / tempo) << "the weight beats the tempo shown";
         EXPECT_EQ(*form->picBPM->hDC(), Printed(Digits(tempo)));
     }
     // The key typed where a person's typing goes: into the control with the focus.
