@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# What the benchmark scripts share: processor time from /proc, the load average, and dragging a
-# window round.
+# What the benchmark scripts share: processor time from /proc, the load average, dragging a
+# window round, and running the rows.
 # Sourced after tests/e2e/session.sh.
 
 # utime + stime in clock ticks from a /proc stat file (the fields after the command name).
@@ -43,3 +43,39 @@ drag_around() {
 }
 
 window_position() { xdotool getwindowgeometry "$1" | awk '/Position/ { print $2 }'; }
+
+# Runs the measuring COMMAND of one row (with its arguments), which prints its figures and a line
+# "summary: name=value ...": prints the figures and leaves that line in ROW_SUMMARY ("summary:"
+# when it gave none). With --drag WINDOW GRAB_X GRAB_Y LOOPS before COMMAND, the window is
+# dragged meanwhile: 2.5 s after COMMAND starts the pointer takes it by GRAB_X,GRAB_Y (window
+# coordinates) and drags it round the square of drag_around LOOPS times; how long the drag took
+# and where the window went are printed after the figures.
+measure_row() {
+  local window="" grab_x grab_y loops output measuring before dragged X Y
+  if [ "$1" = --drag ]; then
+    window=$2 grab_x=$3 grab_y=$4 loops=$5
+    shift 5
+  fi
+  if [ -z "$window" ]; then
+    output=$("$@" 2>&1) || true
+  else
+    before=$(window_position "$window")
+    "$@" >"$E2E_DIR/row.txt" 2>&1 &
+    measuring=$!
+    sleep 2.5
+    xdotool mousemove --window "$window" "$grab_x" "$grab_y"
+    sleep 0.1
+    eval "$(xdotool getmouselocation --shell | grep -E '^[XY]=')"
+    dragged=$(date +%s%N)
+    drag_around "$X" "$Y" "$loops"
+    dragged=$((($(date +%s%N) - dragged) / 1000000))
+    wait "$measuring" || true
+    output=$(<"$E2E_DIR/row.txt")
+  fi
+  grep -v '^summary:' <<<"$output" || true
+  if [ -n "$window" ]; then
+    echo "  window           dragged for $dragged ms, from $before to $(window_position "$window") (the drag ends 100 pixels right)"
+  fi
+  # shellcheck disable=SC2034 # read by the script that runs the row
+  ROW_SUMMARY=$(grep '^summary:' <<<"$output" || echo "summary:")
+}

@@ -58,14 +58,6 @@ metronome_areas=(--display "lamps=99,382,6,6" --display "lamps=207,382,6,6")
 # keeps its pace on a busy machine (it sleeps between reads and takes little of a core).
 run_capture() { nice -n -10 "$capture" --monitor "$PULSE_SINK.monitor" "$@"; }
 
-# Runs picture_timing with ARGS, prints its figures and leaves its summary line in ROW_SUMMARY.
-capture_row() {
-  local output
-  output=$(run_capture "$@" 2>&1) || true
-  grep -v '^summary:' <<<"$output" || true
-  ROW_SUMMARY=$(grep '^summary:' <<<"$output" || echo "summary:")
-}
-
 # The value of NAME in a summary line, or "nan".
 field() { tr ' ' '\n' <<<"$2" | awk -F= -v n="$1" '$1 == n { v = $2 } END { print v == "" ? "nan" : v }'; }
 
@@ -81,7 +73,7 @@ calibration_row() {
   flasher=$!
   e2e_track "$flasher"
   window=$(wait_for_window "^reference flash$") || fail "the reference flash did not open"
-  capture_row --display "flash=60,60,40,40" --reference "$log" --cpu Xvfb="$xvfb_pid" \
+  measure_row run_capture --display "flash=60,60,40,40" --reference "$log" --cpu Xvfb="$xvfb_pid" \
     --save "$E2E_ARTIFACTS/reference-$rate-$kind.wav" $((count / 2 + 3)) 500 "$window"
   wait "$flasher" || echo "  the reference flash failed"
   e2e_untrack "$flasher"
@@ -108,7 +100,7 @@ capture_cost_rows() {
   echo "$name at rest: what the capture costs, 10 s each"
   without=$(idle_share 10)
   echo "  without capture  Xvfb $without %"
-  capture_row --idle "${line_area[@]}" "$@" --cpu "$name=$PROGRAM_PID" --cpu Xvfb="$xvfb_pid" 11 1 "$window"
+  measure_row run_capture --idle "${line_area[@]}" "$@" --cpu "$name=$PROGRAM_PID" --cpu Xvfb="$xvfb_pid" 11 1 "$window"
   with=$(field cpu_Xvfb "$ROW_SUMMARY")
   capture_cost=$(awk -v a="$with" -v b="$without" 'BEGIN { printf "%.2f", a - b }')
   echo "  the capture      costs Xvfb $capture_cost % of one core; the rows' Xvfb shares are also given less it"
@@ -152,7 +144,7 @@ goals() {
 # One row of a running program: KIND is quiet, busy or dragged. The dragged row takes the
 # window by GRAB_X,GRAB_Y (window coordinates) from 1.5 s after START and puts it back after.
 program_row() {
-  local name=$1 window=$2 tempo=$3 kind=$4 grab_x=$5 grab_y=$6 interval recording before summary
+  local name=$1 window=$2 tempo=$3 kind=$4 grab_x=$5 grab_y=$6 interval before summary drag=()
   shift 6
   interval=$(awk -v t="$tempo" 'BEGIN { printf "%.4f", 60000 / t }')
   echo "$name, $kind, $long s at $tempo BPM"
@@ -165,20 +157,12 @@ program_row() {
     --save "$E2E_ARTIFACTS/${name,,}-$tempo-$kind.wav" "$long" "$interval" "$window")
   if [ "$kind" = dragged ]; then
     before=$(window_position "$window")
-    run_capture "${args[@]}" >"$E2E_DIR/row.txt" 2>&1 &
-    recording=$!
-    sleep 2.5
-    xdotool mousemove --window "$window" "$grab_x" "$grab_y"
-    sleep 0.1
-    eval "$(xdotool getmouselocation --shell)"
-    drag_around "$X" "$Y" $(((long - 4) / 2))
-    wait "$recording" || true
-    grep -v '^summary:' "$E2E_DIR/row.txt" || true
-    ROW_SUMMARY=$(grep '^summary:' "$E2E_DIR/row.txt" || echo "summary:")
-    echo "  window           dragged from $before to $(window_position "$window"); put back"
+    drag=(--drag "$window" "$grab_x" "$grab_y" $(((long - 4) / 2)))
+  fi
+  measure_row "${drag[@]}" run_capture "${args[@]}"
+  if [ "$kind" = dragged ]; then
+    echo "  window           put back at $before"
     xdotool windowmove --sync "$window" "${before%,*}" "${before#*,}" 2>/dev/null || true
-  else
-    capture_row "${args[@]}"
   fi
   if [ "$kind" = busy ]; then stop_busy_load; fi
   summary=$ROW_SUMMARY

@@ -81,19 +81,12 @@ add_row() {
   local title=$1 summary=$2
   table+=("$(awk -v title="$title" -v all="${CPU_ALL:--}" -v main="${CPU_MAIN:--}" -v x="$CPU_X" '
     { for (i = 2; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] } }
-    END { if (f["first"] ~ /nan/) f["first"] = "-"
+    END { if (f["beats"] == "") f["beats"] = 0
+          if (f["first"] ~ /nan/) f["first"] = "-"
           printf "%-22s %5s %3s/%-3s %8s %8s %4s %+10s %8s %4s %7s %6s %6s %6s\n", title, f["beats"], f["lost"],
           f["doubled"], f["std"], f["max"], f["off"], f["mean_err"], f["steady_std"], f["steady_off"], f["first"],
           all, main, x }' \
     <<<"$summary")")
-}
-
-# Runs the recorder for a row and prints its figures; its summary line is left in ROW_SUMMARY.
-record_row() {
-  local output
-  output=$("$recorder" "$@" 2>&1) || true
-  grep -v '^summary:' <<<"$output" || true
-  ROW_SUMMARY=$(grep '^summary:' <<<"$output" || echo "summary: beats=0")
 }
 
 # One row of a running program: KIND is quiet, busy, stalled or dragged. The pointer is put on
@@ -101,7 +94,7 @@ record_row() {
 # Metronome on the release (its button is held down through the recorder's start-up). The
 # dragged row takes the window by GRAB_X,GRAB_Y (window coordinates) from 1.5 s after START.
 program_row() {
-  local name=$1 window=$2 x=$3 y=$4 kind=$5 grab_x=${6:-} grab_y=${7:-} file recording before after dragged press
+  local name=$1 window=$2 x=$3 y=$4 kind=$5 grab_x=${6:-} grab_y=${7:-} file press drag=()
   echo "$name, $kind, $long s at $tempo BPM"
   file=$E2E_ARTIFACTS/${name,,}-$kind.wav
   if [ "$kind" = busy ]; then start_busy_load 4; fi
@@ -116,29 +109,12 @@ program_row() {
     xdotool mousedown 1
     press=--release
   fi
+  if [ "$kind" = dragged ]; then drag=(--drag "$window" "$grab_x" "$grab_y" $(((long - 3) / 2))); fi
   cpu_begin "$PROGRAM_PID"
-  if [ "$kind" = dragged ]; then
-    before=$(window_position "$window")
-    "$recorder" "$press" "$long" "$interval" "$PULSE_SINK.monitor" "$file" >"$E2E_DIR/row.txt" 2>&1 &
-    recording=$!
-    sleep 2.5
-    xdotool mousemove --window "$window" "$grab_x" "$grab_y"
-    sleep 0.1
-    eval "$(xdotool getmouselocation --shell)"
-    dragged=$(date +%s%N)
-    drag_around "$X" "$Y" $(((long - 3) / 2))
-    dragged=$((($(date +%s%N) - dragged) / 1000000))
-    wait "$recording" || true
-    grep -v '^summary:' "$E2E_DIR/row.txt" || true
-    after=$(window_position "$window")
-    echo "  window           dragged for $dragged ms, from $before to $after (the drag ends 100 pixels right)"
-    ROW_SUMMARY=$(grep '^summary:' "$E2E_DIR/row.txt" || true)
-  else
-    record_row "$press" "$long" "$interval" "$PULSE_SINK.monitor" "$file"
-  fi
+  measure_row "${drag[@]}" "$recorder" "$press" "$long" "$interval" "$PULSE_SINK.monitor" "$file"
   cpu_report
   if [ "$kind" = busy ]; then stop_busy_load; fi
-  add_row "$name $kind" "${ROW_SUMMARY:-summary: beats=0}"
+  add_row "$name $kind" "$ROW_SUMMARY"
   click_in_window "$window" "$x" "$y"
   sleep 1
 }
@@ -159,7 +135,7 @@ reference_row() {
   ) &
   player=$!
   e2e_track "$player"
-  record_row "$seconds" "$interval" "$PULSE_SINK.monitor" "$E2E_ARTIFACTS/reference-$kind.wav"
+  measure_row "$recorder" "$seconds" "$interval" "$PULSE_SINK.monitor" "$E2E_ARTIFACTS/reference-$kind.wav"
   wait "$player" || true
   e2e_untrack "$player"
   cpu_report

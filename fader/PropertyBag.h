@@ -19,7 +19,6 @@ public:
     // Stores the value; a value equal to its default is not stored, and removes an older
     // value of that name, so that reading gives the default back.
     void WriteProperty(const QString& name, const QVariant& value, const QVariant& defaultValue);
-    bool Contains(const QString& name) const;
     // The stored names, spelled and ordered as first written.
     QStringList Names() const;
 

@@ -14,23 +14,6 @@ namespace {
 double TopOf(int tempo) {
     return std::nearbyint(tempo * 12.0 / 11.0);
 }
-
-// Pixels near `color` in the middle of a button's picture, where its caption is, away from
-// its frame.
-int PixelsNear(const QImage& picture, const QColor& color) {
-    const QRect middle = picture.rect().adjusted(picture.width() / 5, picture.height() / 4,
-                                                 -picture.width() / 5, -picture.height() / 4);
-    int count = 0;
-    for (int y = middle.top(); y <= middle.bottom(); ++y)
-        for (int x = middle.left(); x <= middle.right(); ++x) {
-            const QColor c = picture.pixelColor(x, y);
-            if (std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
-                    std::abs(c.blue() - color.blue()) <
-                24)
-                ++count;
-        }
-    return count;
-}
 } // namespace
 
 class Keys : public SontevaFixture {
@@ -367,20 +350,4 @@ TEST_F(Keys, WheelOverTheTempoNumberOrFaderStepsByOne) {
         SCOPED_TRACE(testing::Message() << c.over->metaObject()->className() << " from " << c.from);
         ExpectTempo(c.expected);
     }
-}
-
-TEST_F(Keys, TooltipsOfStartAndTapNameTheirKeys) {
-    EXPECT_TRUE(form->Check1->toolTip().contains("Leertaste"));
-    EXPECT_TRUE(form->Tap->toolTip().startsWith("Rechtsklick = Reset\n"));
-    EXPECT_TRUE(form->Tap->toolTip().contains("Taste T"));
-}
-
-TEST_F(Keys, DisabledTapHasAGreyedCaption) {
-    const QColor caption(Qt::black), greyed(100, 100, 100);
-    const QImage enabled = form->Tap->grab().toImage();
-    EXPECT_GT(PixelsNear(enabled, caption), 100);
-    form->Tap->setEnabled(false);
-    const QImage disabled = form->Tap->grab().toImage();
-    EXPECT_EQ(PixelsNear(disabled, caption), 0);
-    EXPECT_GT(PixelsNear(disabled, greyed), 100);
 }

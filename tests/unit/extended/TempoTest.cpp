@@ -26,7 +26,7 @@ protected:
         EXPECT_EQ(form->PicSlider->y(), std::lround(top));
         EXPECT_DOUBLE_EQ(form->WeightRadius, 334 - top);
         EXPECT_DOUBLE_EQ(form->WeightAmplitude, std::sin(3.14159265358979 / 7) * (334 - top));
-        EXPECT_DOUBLE_EQ(form->PhaseRate, 3.14159265358979 / (36 * 60000.0 / tempo));
+        EXPECT_DOUBLE_EQ(form->BeatInterval(), 60000.0 / tempo) << "the weight beats the tempo shown";
         EXPECT_EQ(form->Tempo, tempo);
         EXPECT_EQ(form->lblBPM->text(), QString::number(tempo));
         EXPECT_EQ(form->lblTempo->text(), frmMetronom::Tempowort(static_cast<qint16>(tempo)));
@@ -58,14 +58,18 @@ TEST_F(Tempo, ScaleFromWeightToTempoAndBack) {
 }
 
 TEST_F(Tempo, TempoOutsideTheTableLeavesTheWeightButRecomputesTheSwing) {
+    form->GetSldrTop(130);
+    const double radius = form->WeightRadius, reach = form->WeightAmplitude, rate = form->PhaseRate;
     for (double bpm : {21.0, 276.0, 120.5}) {
         form->GetSldrTop(130);
         form->WeightRadius = 0;
+        form->WeightAmplitude = 0;
         form->PhaseRate = 0;
         form->GetSldrTop(bpm);
         EXPECT_DOUBLE_EQ(form->SliderTop, 142) << bpm;
-        EXPECT_DOUBLE_EQ(form->WeightRadius, 334 - 142) << bpm;
-        EXPECT_DOUBLE_EQ(form->PhaseRate, 3.14159265358979 / (36 * 60000.0 / 130)) << bpm;
+        EXPECT_DOUBLE_EQ(form->WeightRadius, radius) << bpm;
+        EXPECT_DOUBLE_EQ(form->WeightAmplitude, reach) << bpm;
+        EXPECT_DOUBLE_EQ(form->PhaseRate, rate) << bpm;
     }
 }
 

@@ -1,9 +1,9 @@
-#include "SontevaFixture.h"
-
 #include "AppModul.h"
 #include "Artwork.h"
+#include "BothWindowsTest.h"
 #include "DX7Sound.h"
 #include "IndicatorLook.h"
+#include "SontevaFixture.h"
 #include "WindowPos.h"
 #include "audio/DirectSound.h"
 
@@ -13,37 +13,23 @@
 
 using Sonteva::frmMetronom;
 
-TEST_F(SontevaFixture, StateAfterFirstRun) {
-    const frmMetronom& f = *form;
-    EXPECT_DOUBLE_EQ(f.PivotX, 154);
-    EXPECT_DOUBLE_EQ(f.PivotY, 350);
-    EXPECT_DOUBLE_EQ(f.PendEndX, 154);
-    EXPECT_DOUBLE_EQ(f.PendEndY, 20);
-    EXPECT_DOUBLE_EQ(f.PendLength, 330);
-    EXPECT_NEAR(f.MaxAngle, 0.44879895, 1e-8);
-    EXPECT_NEAR(f.PendAmplitude, 143.18, 0.01);
-    EXPECT_EQ(f.LineColor, QColor(120, 120, 120));
-    EXPECT_DOUBLE_EQ(f.SliderLeft, 138);
-    EXPECT_DOUBLE_EQ(f.SliderTop, 131);
-    EXPECT_DOUBLE_EQ(f.WeightRadius, 203);
-    EXPECT_NEAR(f.WeightAmplitude, 88.078, 0.001);
-    EXPECT_DOUBLE_EQ(f.BpmPerPixel, 0.9166);
-    EXPECT_DOUBLE_EQ(f.BpmOffset, -0.05);
-    EXPECT_DOUBLE_EQ(f.SwingPhase, 0);
-    // The pendulum passes the vertical every 500 ms, a tempo of exactly 120.
-    EXPECT_DOUBLE_EQ(f.PhaseRate, 3.14159265358979 / (36 * 500));
-    EXPECT_DOUBLE_EQ(f.SwingFactor, 36);
-    EXPECT_EQ(f.Stopped, FlagTrue);
-    EXPECT_EQ(f.TapStarted, FlagFalse);
-    EXPECT_EQ(f.TapLastTime, 0);
-    EXPECT_EQ(f.Tempo, 120);
-    EXPECT_EQ(f.BeatsPerBar, 4);
-    EXPECT_EQ(f.BarPos, 0);
-    for (int i = 0; i < 17; ++i) {
-        EXPECT_EQ(f.BeatCells[i], (i == 0 || i == 4) ? FlagTrue : FlagFalse) << i;
-        EXPECT_EQ(f.SnareCells[i], (i == 2 || i == 6) ? FlagTrue : FlagFalse) << i;
-    }
+namespace {
+// Sonteva's window for the tests both windows share: START acts on the press; TAP's caption is
+// black, dark grey when disabled.
+struct SontevaWindow : SontevaFixture {
+    void StartStop() { PressStartStop(); }
+    static QColor TapCaption() { return Qt::black; }
+    static QColor GreyedTapCaption() { return {100, 100, 100}; }
+    static constexpr int CaptionPixels = 100;
+};
+} // namespace
 
+INSTANTIATE_TYPED_TEST_SUITE_P(Sonteva, BothWindows, SontevaWindow);
+
+// The pendulum's swing, the weight's scale, the tap and the bar's start pattern are tested by
+// what they do; here is what the window shows after its first run.
+TEST_F(SontevaFixture, FirstRunShowsTheMetronomeAtRestAtTempo120) {
+    const frmMetronom& f = *form;
     EXPECT_EQ(f.lblBPM->text(), "120");
     EXPECT_EQ(f.lblTempo->text(), "Allegro");
     EXPECT_EQ(f.lblBeats->text(), "4");
@@ -214,19 +200,19 @@ TEST_F(SontevaFixture, ClosingTheWindowEndsTheProgram) {
     EXPECT_EQ(form->Stopped, FlagTrue);
 }
 
-TEST_F(SontevaFixture, CheckBoxesShowAWhiteBoxWithABlackTick) {
+TEST_F(SontevaFixture, TheAccentBoxShowsAWhiteBoxWithABlackTickAsTheStayOnTopBoxDoes) {
+    for (const bool ticked : {false, true}) {
+        form->chkAccent->setChecked(ticked);
+        const IndicatorLook look = LookOfIndicator(form->chkAccent);
+        ASSERT_GT(look.total, 20);
+        EXPECT_GT(look.white, look.total / 3) << "ticked " << ticked;
+        if (ticked)
+            EXPECT_GT(look.dark, 4) << "the tick";
+        else
+            EXPECT_EQ(look.dark, 0) << "an empty box";
+    }
     for (QCheckBox* box : {form->chkAccent, static_cast<QCheckBox*>(form->Check2)}) {
         SCOPED_TRACE(box->text().toStdString());
-        for (const bool ticked : {false, true}) {
-            box->setChecked(ticked);
-            const IndicatorLook look = LookOfIndicator(box);
-            ASSERT_GT(look.total, 20);
-            EXPECT_GT(look.white, look.total / 3) << "ticked " << ticked;
-            if (ticked)
-                EXPECT_GT(look.dark, 4) << "the tick";
-            else
-                EXPECT_EQ(look.dark, 0) << "an empty box";
-        }
         // The caption keeps its grey on the black ground.
         EXPECT_NE(box->palette().color(QPalette::WindowText), QColor(Qt::black));
         EXPECT_EQ(box->palette().color(QPalette::Window), QColor(Qt::black));

@@ -156,7 +156,7 @@ TEST_F(FaderProperties, EverySettingSurvivesSavingAndRestoring) {
     original->setButSz(changed.butSz);
     PropertyBag bag;
     original->WriteProperties(bag);
-    EXPECT_FALSE(bag.Contains("Value"));
+    EXPECT_FALSE(bag.Names().contains("Value", Qt::CaseInsensitive)) << "Value is at its default";
     const Fader* restored = Place(bag, QSize(222, 22));
     EXPECT_EQ(SettingsOf(*restored), SettingsOf(*original));
 }

@@ -6,20 +6,20 @@ TEST(PropertyBag, NamesMatchWithoutRegardToCase) {
     const PropertyBag bag{{"max", 249}, {"TickMarks", false}};
     EXPECT_EQ(bag.ReadProperty("Max", 100).toInt(), 249);
     EXPECT_EQ(bag.ReadProperty("MAX", 100).toInt(), 249);
-    EXPECT_TRUE(bag.Contains("tickmarks"));
+    EXPECT_EQ(bag.Names(), (QStringList{"max", "TickMarks"}));
     EXPECT_FALSE(bag.ReadProperty("tickMARKS", true).toBool());
 }
 
 TEST(PropertyBag, MissingNameGivesTheDefault) {
     const PropertyBag bag{{"max", 249}};
-    EXPECT_FALSE(bag.Contains("Value"));
+    EXPECT_EQ(bag.Names(), QStringList{"max"});
     EXPECT_EQ(bag.ReadProperty("Value", 7).toInt(), 7);
 }
 
 TEST(PropertyBag, ValueEqualToItsDefaultIsNotWritten) {
     PropertyBag bag;
     bag.WriteProperty("Max", 100, 100);
-    EXPECT_FALSE(bag.Contains("Max"));
+    EXPECT_TRUE(bag.Names().isEmpty());
     bag.WriteProperty("Max", 249, 100);
     EXPECT_EQ(bag.ReadProperty("max", 100).toInt(), 249);
 }
@@ -27,7 +27,6 @@ TEST(PropertyBag, ValueEqualToItsDefaultIsNotWritten) {
 TEST(PropertyBag, WritingTheDefaultOverAnOlderValueRemovesIt) {
     PropertyBag bag{{"max", 249}, {"value", 120}};
     bag.WriteProperty("Max", 100, 100);
-    EXPECT_FALSE(bag.Contains("max"));
     EXPECT_EQ(bag.ReadProperty("Max", 100).toInt(), 100);
     EXPECT_EQ(bag.Names(), QStringList{"value"});
 }
@@ -43,5 +42,5 @@ TEST(PropertyBag, RewritingKeepsTheFirstSpellingAndPlace) {
 TEST(PropertyBag, NumbersOfDifferentWidthsCompareByValue) {
     PropertyBag bag;
     bag.WriteProperty("TickMarkCnt", QVariant::fromValue(qint16(5)), 5);
-    EXPECT_FALSE(bag.Contains("TickMarkCnt"));
+    EXPECT_TRUE(bag.Names().isEmpty());
 }

@@ -17,23 +17,6 @@ double TopOf(int tempo) {
 QString Digits(int tempo) {
     return QStringLiteral("%1").arg(tempo, 3, 10, QLatin1Char('0'));
 }
-
-// Pixels near `color` in the middle of a button's picture, where its caption is, away from
-// its frame.
-int PixelsNear(const QImage& picture, const QColor& color) {
-    const QRect middle = picture.rect().adjusted(picture.width() / 5, picture.height() / 4,
-                                                 -picture.width() / 5, -picture.height() / 4);
-    int count = 0;
-    for (int y = middle.top(); y <= middle.bottom(); ++y)
-        for (int x = middle.left(); x <= middle.right(); ++x) {
-            const QColor c = picture.pixelColor(x, y);
-            if (std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
-                    std::abs(c.blue() - color.blue()) <
-                24)
-                ++count;
-        }
-    return count;
-}
 } // namespace
 
 class PlainKeys : public PlainMetronome {
@@ -55,7 +38,7 @@ protected:
     void ExpectTempo(int tempo) {
         EXPECT_DOUBLE_EQ(form->SliderTop, TopOf(tempo));
         EXPECT_EQ(form->PicSlider->y(), TopOf(tempo));
-        EXPECT_DOUBLE_EQ(form->PhaseRate, 3.14159265358979 / (36 * 60000.0 / tempo));
+        EXPECT_DOUBLE_EQ(form->BeatInterval(), 60000.0 / tempo) << "the weight beats the tempo shown";
         EXPECT_EQ(*form->picBPM->hDC(), Printed(Digits(tempo)));
     }
     // The key typed where a person's typing goes: into the control with the focus.
@@ -224,20 +207,4 @@ TEST_F(PlainKeys, WheelOverTheTempoDisplayStepsByOne) {
         SCOPED_TRACE(testing::Message() << c.over->metaObject()->className() << " from " << c.from);
         ExpectTempo(c.expected);
     }
-}
-
-TEST_F(PlainKeys, TooltipsOfStartAndTapNameTheirKeys) {
-    EXPECT_TRUE(form->Check1->toolTip().contains("Leertaste"));
-    EXPECT_TRUE(form->Tap->toolTip().startsWith("Rechtsklick = Reset\n"));
-    EXPECT_TRUE(form->Tap->toolTip().contains("Taste T"));
-}
-
-TEST_F(PlainKeys, DisabledTapHasAGreyedCaption) {
-    const QColor caption(0, 255, 255), greyed(96, 96, 96);
-    const QImage enabled = form->Tap->grab().toImage();
-    EXPECT_GT(PixelsNear(enabled, caption), 30);
-    form->Tap->setEnabled(false);
-    const QImage disabled = form->Tap->grab().toImage();
-    EXPECT_EQ(PixelsNear(disabled, caption), 0);
-    EXPECT_GT(PixelsNear(disabled, greyed), 30);
 }

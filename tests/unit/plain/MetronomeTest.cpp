@@ -1,33 +1,39 @@
-#include "PlainFixture.h"
-
 #include "Artwork.h"
+#include "BothWindowsTest.h"
 #include "IndicatorLook.h"
 #include "ManualClock.h"
 #include "MessageBox.h"
+#include "PlainFixture.h"
 #include "Program.h"
 #include "TestWave.h"
 #include "WindowPos.h"
 
 #include <QTest>
-
 #include <cmath>
 
 using Metronome::frmMetronom;
 
 namespace {
-constexpr double Pi = 3.14159265358979;
 // The weight at its start place shows 120 and beats exactly that.
 constexpr double Interval120 = 500;
+
+// The plain window for the tests both windows share: START acts on the release; TAP's caption
+// is cyan, grey when disabled.
+struct PlainWindow : PlainMetronome {
+    void StartStop() { ReleaseStartStop(); }
+    static QColor TapCaption() { return {0, 255, 255}; }
+    static QColor GreyedTapCaption() { return {96, 96, 96}; }
+    static constexpr int CaptionPixels = 30;
+};
 } // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Metronome, BothWindows, PlainWindow);
 
 TEST_F(PlainMetronome, StateAfterStartUp) {
     EXPECT_EQ(*form->picBPM->hDC(), Printed("120"));
     EXPECT_EQ(form->Image1->Picture(), Artwork::Lamp(false)) << "left lamp blue";
     EXPECT_EQ(form->Image2->Picture(), Artwork::Lamp(true)) << "right lamp red";
-    EXPECT_EQ(form->BeatLight, FlagFalse);
     EXPECT_EQ(form->Check1->text(), "START");
-    EXPECT_EQ(form->Stopped, FlagTrue);
-    EXPECT_DOUBLE_EQ(form->SliderTop, 131);
     EXPECT_EQ(form->PicSlider->pos(), QPoint(138, 131));
     EXPECT_EQ(form->size(), QSize(308, 508));
     EXPECT_EQ(form->windowTitle(), "Tiktavo Metronom");
@@ -101,7 +107,8 @@ TEST_F(PlainMetronome, SoundOfEachBeat) {
         QString file;
     };
     // An empty list text plays Klack; a sample that does not exist plays nothing.
-    for (const Case& c : {Case{"Click", 2, "/Click.wav"}, Case{"", 2, "/Klack.wav"}, Case{"Missing", 0, ""}}) {
+    for (const Case& c :
+         {Case{"Click", 2, "/Click.wav"}, Case{"", 2, "/Klack.wav"}, Case{"Missing", 0, ""}}) {
         device = OfflineDevice::FollowingTheClock(44100);
         AudioOutput::Install(device);
         form->Combo1->setEditText(c.combo1);
@@ -122,7 +129,7 @@ TEST_F(PlainMetronome, WeightReachesTop300AndShowsThreeDigits) {
     EXPECT_EQ(*form->picBPM->hDC(), Printed("275"));
     DragWeight(1);
     EXPECT_DOUBLE_EQ(form->SliderTop, 300);
-    EXPECT_DOUBLE_EQ(form->PhaseRate, Pi / (36 * 60000.0 / 275));
+    EXPECT_DOUBLE_EQ(form->BeatInterval(), 60000.0 / 275) << "the weight beats the tempo it shows";
 }
 
 TEST_F(PlainMetronome, TapShowsTheTapTempoWithItsDecimals) {
@@ -183,14 +190,4 @@ TEST_F(PlainMetronome, DragsFromTheButtonsLeaveTheWindowWhereItIs) {
     sendToPicture(QEvent::MouseMove, grab + QPointF(25, 15), Qt::NoButton, Qt::LeftButton);
     sendToPicture(QEvent::MouseButtonRelease, grab + QPointF(25, 15), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(form->pos(), start + QPoint(25, 15));
-}
-
-TEST_F(PlainMetronome, StayOnTopBoxShowsAWhiteBoxWithABlackTick) {
-    for (const bool ticked : {false, true}) {
-        form->Check2->setChecked(ticked);
-        const IndicatorLook look = LookOfIndicator(form->Check2);
-        ASSERT_GT(look.total, 20);
-        EXPECT_GT(look.white, look.total / 3) << "ticked " << ticked;
-        EXPECT_EQ(look.dark > 4, ticked);
-    }
 }

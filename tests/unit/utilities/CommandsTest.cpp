@@ -1,14 +1,15 @@
 #include "Commands.h"
+
 #include "MessageBox.h"
 #include "WindowPos.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 using namespace Commands;
@@ -84,16 +85,30 @@ TEST(Commands, FileExistsOnlyForFilesThatOpenForReading) {
     EXPECT_FALSE(QFile::exists(dir.path() + "/missing.wav")) << "the test never creates a file";
 }
 
-TEST(Commands, FolderQueriesThatFailGiveALoneSeparator) {
+TEST(Commands, InitSystemPathsFillsEveryFolderAndNameFromTheSystem) {
+    for (QString* text : {&AppPath, &AppExeName, &WinIniFile, &WinDir, &SysDir, &TempDir, &NewLine})
+        *text = "unset";
     InitSystemPaths();
+    // The folder and the name of the program file that runs.
+    EXPECT_TRUE(AppPath.endsWith('/'));
+    EXPECT_EQ(QFileInfo(AppPath + AppExeName).canonicalFilePath(),
+              QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    // Each folder as its query gives it; the temporary folder takes a file.
+    EXPECT_EQ(WinDir, GetWindowsDir());
+    EXPECT_EQ(SysDir, GetSystemDir());
+    EXPECT_EQ(TempDir, GetTempDir());
+    QTemporaryFile file(TempDir + "commands-XXXXXX");
+    EXPECT_TRUE(file.open()) << TempDir.toStdString();
+    EXPECT_EQ(WinIniFile, WinDir + "Win.ini");
+    EXPECT_EQ(NewLine, QStringLiteral("\x0D\x0A")) << "carriage return and line feed";
+}
+
+TEST(Commands, FolderQueriesThatFailGiveALoneSeparator) {
     // This system has no Windows folder and no Windows system folder.
-    EXPECT_EQ(WinDir, "/");
-    EXPECT_EQ(SysDir, "/");
+    EXPECT_EQ(GetWindowsDir(), "/");
+    EXPECT_EQ(GetSystemDir(), "/");
+    InitSystemPaths();
     EXPECT_EQ(WinIniFile, "/Win.ini");
-    EXPECT_EQ(TempDir, QDir::tempPath() + "/");
-    EXPECT_EQ(AppPath, QCoreApplication::applicationDirPath() + "/");
-    EXPECT_EQ(AppExeName, "utilities_tests");
-    EXPECT_EQ(NewLine, "\r\n");
 }
 
 TEST(Commands, ShowMessageKindsAndTitle) {
@@ -103,7 +118,9 @@ TEST(Commands, ShowMessageKindsAndTitle) {
         QString title;
     };
     std::vector<Shown> shown;
-    SetMessageBoxHandler([&](const QString& p, MessageIcon i, const QString& t) { shown.push_back({p, i, t}); });
+    SetMessageBoxHandler([&](const QString& p, MessageIcon i, const QString& t) {
+        shown.push_back({p, i, t});
+    });
     AppTitle = "Tiktavo Sonteva";
 
     const std::pair<qint16, MessageIcon> kinds[] = {{1, MessageIcon::Information},
