@@ -67,18 +67,21 @@ class Mutter(RelativePointer):
 
 
 class KWin:
-    """The org_kde_kwin_fake_input global, spoken to in the Wayland wire format. It places the
-    pointer on the screen: after its relative moves, KWin 5.27 hands the next press to XWayland
-    in a way that the X11 program never sees as a press."""
+    """The org_kde_kwin_fake_input global, spoken to in the Wayland wire format. With no button
+    held it places the pointer on the screen: after relative moves KWin 5.27 hands the next press
+    to XWayland in a way that an X11 program never sees as a press. With a button held it moves
+    the pointer by distances, as a mouse does."""
 
     FAKE_INPUT = "org_kde_kwin_fake_input"
-    AUTHENTICATE, BUTTON, POINTER_MOTION_ABSOLUTE = 0, 2, 9
+    AUTHENTICATE, POINTER_MOTION, BUTTON, POINTER_MOTION_ABSOLUTE = 0, 1, 2, 9
 
     def __init__(self):
         path = os.path.join(os.environ["XDG_RUNTIME_DIR"], os.environ.get("WAYLAND_DISPLAY", "wayland-0"))
         self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.socket.connect(path)
         self.buffer = b""
+        self.x = self.y = 0.0
+        self.held = 0
         self.next_id = 2
         self.globals = {}
         registry = self.new_id()
@@ -143,11 +146,16 @@ class KWin:
                 self.globals[interface] = (name, version)
 
     def move_to(self, x, y):
-        self.send(self.fake, self.POINTER_MOTION_ABSOLUTE, self.fixed(x) + self.fixed(y))
+        if self.held:
+            self.send(self.fake, self.POINTER_MOTION, self.fixed(x - self.x) + self.fixed(y - self.y))
+        else:
+            self.send(self.fake, self.POINTER_MOTION_ABSOLUTE, self.fixed(x) + self.fixed(y))
+        self.x, self.y = x, y
         self.roundtrip()
 
     def button(self, code, pressed):
         self.send(self.fake, self.BUTTON, struct.pack("<II", code, 1 if pressed else 0))
+        self.held += 1 if pressed else -1
         self.roundtrip()
 
 
