@@ -100,8 +100,8 @@ frame_extents() {
   echo "${extents:-0 0 0 0}"
 }
 
-# Fails unless the window's frame is centred horizontally, and vertically in the upper 90 % of
-# the screen, as on any window manager: left = (W - w) / 2, top = round(0.9 H) / 2 - h / 2, both
+# Fails unless the window is framed and its frame centred horizontally, and vertically in the
+# upper 90 % of the screen, as on any window manager: left = (W - w) / 2, top = round(0.9 H) / 2 - h / 2, both
 # of the frame, each whole division dropping its remainder.
 expect_centred() {
   local window=$1 what=$2 left top width height fl fr ft fb outer_w outer_h want_left want_top
@@ -112,6 +112,7 @@ expect_centred() {
   want_left=$((SCREEN_WIDTH / 2 - outer_w / 2))
   want_top=$(((SCREEN_HEIGHT * 9 + 5) / 10 / 2 - outer_h / 2))
   e2e_log "$what: frame ${outer_w}x$outer_h at $((left - fl)),$((top - ft)); centred at $want_left,$want_top"
+  [ "$ft" -gt 0 ] || fail "$what: the compositor put no frame round the window"
   [ "$((left - fl)),$((top - ft))" = "$want_left,$want_top" ] ||
     fail "$what opened with its frame at $((left - fl)),$((top - ft)), not centred at $want_left,$want_top"
 }
