@@ -100,12 +100,27 @@ frame_extents() {
   echo "${extents:-0 0 0 0}"
 }
 
+# The window's inside on the screen once it holds still: "left top width height", the same in
+# two readings half a second apart (at most 5 s of waiting).
+settled_inside() {
+  local last now tries=10
+  last=$(inside "$1")
+  while :; do
+    sleep 0.5
+    now=$(inside "$1")
+    [ "$now" != "$last" ] && [ "$tries" -gt 0 ] || break
+    last=$now
+    tries=$((tries - 1))
+  done
+  echo "$now"
+}
+
 # Fails unless the window is framed and its frame centred horizontally, and vertically in the
-# upper 90 % of the screen, as on any window manager: left = (W - w) / 2, top = round(0.9 H) / 2 - h / 2, both
-# of the frame, each whole division dropping its remainder.
+# upper 90 % of the screen, as on any window manager: left = W / 2 - w / 2 and
+# top = round(0.9 H) / 2 - h / 2, of the frame, each division dropping its remainder.
 expect_centred() {
   local window=$1 what=$2 left top width height fl fr ft fb outer_w outer_h want_left want_top
-  read -r left top width height < <(inside "$window")
+  read -r left top width height < <(settled_inside "$window")
   read -r fl fr ft fb < <(frame_extents "$window")
   outer_w=$((width + fl + fr))
   outer_h=$((height + ft + fb))
@@ -117,14 +132,16 @@ expect_centred() {
     fail "$what opened with its frame at $((left - fl)),$((top - ft)), not centred at $want_left,$want_top"
 }
 
+# True when XWayland sees the pointer at X,Y.
+pointer_at() { [ "$(pointer_place)" = "$1 $2" ]; }
+
 # Drags with BUTTON from X,Y inside WINDOW by DX,DY in STEPS moves, then releases and moves
 # the pointer on by as much again; fails unless the window moved by DX,DY.
 expect_drag() {
   local window=$1 what=$2 button=$3 x=$4 y=$5 dx=$6 dy=$7 steps=$8 left top new_left new_top step rest
   read -r left top rest < <(inside "$window")
   pointer to $((left + x)) $((top + y))
-  sleep 0.3
-  [ "$(pointer_place)" = "$((left + x)) $((top + y))" ] ||
+  e2e_wait_until 5 pointer_at $((left + x)) $((top + y)) ||
     fail "$what: the pointer went to $(pointer_place), not to $((left + x)) $((top + y))"
   pointer down "$button"
   sleep 0.1
@@ -135,8 +152,7 @@ expect_drag() {
   pointer up "$button"
   sleep 0.3
   pointer to $((left + x + 2 * dx)) $((top + y + 2 * dy))
-  sleep 0.5
-  read -r new_left new_top rest < <(inside "$window")
+  read -r new_left new_top rest < <(settled_inside "$window")
   e2e_log "$what: a drag with button $button by $dx,$dy in $steps moves moved the window by $((new_left - left)),$((new_top - top))"
   [ "$((new_left - left)),$((new_top - top))" = "$dx,$dy" ] ||
     fail "$what: a drag with button $button by $dx,$dy in $steps moves moved the window by $((new_left - left)),$((new_top - top))"
@@ -154,7 +170,6 @@ check_under() {
     pid=$PROGRAM_PID
     window=$(DISPLAY=$XWAYLAND_DISPLAY wait_for_window "$title") ||
       fail "$program: the window did not open on XWayland under $compositor"
-    sleep 1
     expect_centred "$window" "$program under $compositor"
     expect_drag "$window" "$program under $compositor" 1 40 300 200 100 20
     expect_drag "$window" "$program under $compositor" 1 40 300 -80 -40 5
