@@ -105,14 +105,14 @@ frame_extents() {
 settled_inside() {
   local last now tries=10
   last=$(inside "$1")
-  while :; do
+  while [ "$tries" -gt 0 ]; do
     sleep 0.5
     now=$(inside "$1")
-    [ "$now" != "$last" ] && [ "$tries" -gt 0 ] || break
+    [ "$now" = "$last" ] && break
     last=$now
     tries=$((tries - 1))
   done
-  echo "$now"
+  echo "$last"
 }
 
 # Fails unless the window is framed and its frame centred horizontally, and vertically in the
