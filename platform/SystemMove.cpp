@@ -1,6 +1,7 @@
 #include "SystemMove.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -38,21 +39,21 @@ bool OffersMoves(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t mov
 // The X11 window manager is asked directly rather than through the toolkit, which names the
 // left button whatever button is held: a window manager that waits for that button's release
 // would go on moving the window after a drag with another one.
-bool AskWindowManager(xcb_connection_t* connection, QWindow* window, QPointF pressedAt, int button) {
+void AskWindowManager(xcb_connection_t* connection, QWindow* window, QPointF pointerAt, int button) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_atom_t moveResize = Atom(connection, "_NET_WM_MOVERESIZE");
     if (moveResize == XCB_ATOM_NONE || !OffersMoves(connection, root, moveResize))
-        return false;
-    // The press in the screen's own pixels; the X11 buttons are numbered left, middle, right.
-    const QPoint pressed = (pressedAt * window->devicePixelRatio()).toPoint();
+        return;
+    // The X11 buttons are numbered left, middle, right.
+    const QPoint pointer = ToScreenPixels(pointerAt);
     const uint32_t xButton = (button & 1) != 0 ? 1 : (button & 2) != 0 ? 3 : 2;
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
     request.window = static_cast<xcb_window_t>(window->winId());
     request.type = moveResize;
-    request.data.data32[0] = static_cast<uint32_t>(pressed.x());
-    request.data.data32[1] = static_cast<uint32_t>(pressed.y());
+    request.data.data32[0] = static_cast<uint32_t>(pointer.x());
+    request.data.data32[1] = static_cast<uint32_t>(pointer.y());
     request.data.data32[2] = MoveDirection;
     request.data.data32[3] = xButton;
     request.data.data32[4] = FromApplication;
@@ -62,17 +63,44 @@ bool AskWindowManager(xcb_connection_t* connection, QWindow* window, QPointF pre
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(connection);
-    return true;
 }
 } // namespace
 
-bool StartSystemMove(QWidget* window, QPointF pressedAt, int button) {
+bool ButtonStillHeld(int button) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr)
+        return true;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::unique_ptr<xcb_query_pointer_reply_t, Free> reply(
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
+    if (!reply)
+        return true;
+    const uint16_t held = ((button & 1) != 0 ? XCB_BUTTON_MASK_1 : 0) |
+                          ((button & 2) != 0 ? XCB_BUTTON_MASK_3 : 0) |
+                          ((button & 4) != 0 ? XCB_BUTTON_MASK_2 : 0);
+    return (reply->mask & held) != 0;
+}
+
+QPoint ToScreenPixels(QPointF point) {
+    const QScreen* screen = QGuiApplication::screenAt(point.toPoint());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return point.toPoint();
+    const QPointF corner = screen->geometry().topLeft();
+    return (corner + (point - corner) * screen->devicePixelRatio()).toPoint();
+}
+
+void StartSystemMove(QWidget* window, QPointF pointerAt, int button) {
     QWindow* handle = window->windowHandle();
     if (handle == nullptr || button == 0)
-        return false;
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return handle->startSystemMove();
+        return;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        handle->startSystemMove();
+        return;
+    }
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr && x11->connection() != nullptr &&
-           AskWindowManager(x11->connection(), handle, pressedAt, button);
+    if (x11 != nullptr && x11->connection() != nullptr)
+        AskWindowManager(x11->connection(), handle, pointerAt, button);
 }

@@ -25,6 +25,9 @@ TEST_PACKAGES=(
   xvfb xauth xdotool x11-utils openbox imagemagick
   pulseaudio-utils libxtst-dev libxext-dev libxdamage-dev
   weston xwayland qt6-wayland
+  # GNOME's and KDE's compositors, headless, KDE's window frames, and the bindings that drive
+  # mutter's input.
+  mutter kwin-wayland kwin-style-breeze python3-gi
   dpkg-dev file lintian appstream desktop-file-utils
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   # The typefaces of the artwork drawing tool (assets/README.md), built with the tests.

@@ -250,22 +250,25 @@ void MetronomeForm::PicMetMouseDown(int, int, double x, double y) {
 
 void MetronomeForm::PicMetMouseMove(int button, int, double, double) {
     // Moves that a pressed control leaves unhandled reach the picture as well: they move
-    // nothing unless the press grabbed the window.
-    if (button == 0)
+    // nothing unless the press grabbed the window. A drag the window system took over ends
+    // with a release the window never hears of.
+    if (button == 0 || (systemMoveAsked_ && !ButtonStillHeld(button)))
         movingWindow_ = false;
     if (!movingWindow_)
         return;
-    // Where the window system moves windows for the program (on Wayland the program cannot
-    // place its window at all), it takes the drag over until the button is released. The
-    // window has not moved since the press.
-    if (!std::exchange(systemMoveAsked_, true) &&
-        StartSystemMove(this, QPointF(pos()) + grabOffset_, button)) {
-        movingWindow_ = false;
-        return;
-    }
     // The grabbed point follows the pointer on the screen: the window's own notion of where
     // it is lags behind a move until the window system confirms it, the pointer does not.
-    move((PicMet->MouseGlobalPosition() - grabOffset_).toPoint());
+    const QPointF pointer = PicMet->MouseGlobalPosition();
+    move((pointer - grabOffset_).toPoint());
+    // Where the window system moves windows for the program (on Wayland the program cannot
+    // place its window at all), it takes the drag over from here until the button is released,
+    // and no more moves arrive. It is asked from where the pointer is now, with the window
+    // already there: a window manager that anchors the drag at the point it is given, or at
+    // where the pointer is when the request arrives, then moves the window by the whole
+    // travel. One that refuses the held button leaves the moves coming, and the window goes on
+    // following them here.
+    if (!std::exchange(systemMoveAsked_, true))
+        StartSystemMove(this, pointer, button);
 }
 
 void MetronomeForm::StayOnTopClick() {

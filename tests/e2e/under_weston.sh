@@ -2,9 +2,11 @@
 # Both programs under weston, a Wayland compositor. The Metronome as a Wayland client, where
 # the user chose Wayland (QT_QPA_PLATFORM=wayland): the window appears, drags on its picture
 # with the left and the right button move it by the pointer's travel, Down twice sets 118 and
-# Space starts and stops the beats, and a drag from START leaves the window where it is. Sonteva started as in
-# a Wayland session with nothing chosen: it goes to XWayland, and there too a drag on the
-# picture moves it, the keys set the tempo and the beats play.
+# Space starts and stops the beats, and a drag from START leaves the window where it is. Sonteva
+# started as in a Wayland session with nothing chosen: it goes to XWayland, and there too a drag
+# on the picture with the left, the right and the middle button moves it, the keys set the tempo
+# and the beats play. After every drag the pointer goes on with the button up, and the window
+# stays.
 # Arguments: PROGRAM_DIR ONSETS CLICKTRACK
 set -euo pipefail
 program_dir=$1
@@ -25,7 +27,8 @@ wait_for_box() {
   done
 }
 
-# Drags with BUTTON from X,Y on the screen by DX,DY in ten moves.
+# Drags with BUTTON from X,Y on the screen by DX,DY in ten moves, then takes the pointer on by
+# as much again with the button up (a window must not follow it then).
 drag_on_screen() {
   local button=$1 x=$2 y=$3 dx=$4 dy=$5 step
   xdotool mousemove "$x" "$y"
@@ -36,6 +39,11 @@ drag_on_screen() {
     sleep 0.05
   done
   xdotool mouseup "$button"
+  sleep 0.3
+  for step in $(seq 1 5); do
+    xdotool mousemove $((x + dx + dx * step / 5)) $((y + dy + dy * step / 5))
+    sleep 0.05
+  done
   sleep 0.5
 }
 
@@ -111,6 +119,9 @@ expect_moved 80 50 "a drag on Sonteva's picture" "$E2E_ARTIFACTS/xwayland-dragge
 read -r x y < <(inside 60 300)
 drag_on_screen 3 "$x" "$y" -40 -20
 expect_moved -40 -20 "a drag on Sonteva's picture with the right button" "$E2E_ARTIFACTS/xwayland-dragged-right.png"
+read -r x y < <(inside 60 300)
+drag_on_screen 2 "$x" "$y" 30 -20
+expect_moved 30 -20 "a drag on Sonteva's picture with the middle button" "$E2E_ARTIFACTS/xwayland-dragged-middle.png"
 expect_keys_and_beats "$E2E_ARTIFACTS/xwayland-keys.wav" "$E2E_ARTIFACTS/xwayland-running.png"
 stop_program "$sonteva"
 e2e_log "passed"
