@@ -19,9 +19,14 @@ QString Command();
 // raising its own windows. When no lock can be made at all the program runs unguarded and
 // says why on stderr.
 bool PrevInstance();
-// The folder of the single-instance lock: the user's runtime folder, or without one a folder
-// of the user's own in the user's cache folder, made when missing; either is closed to other
-// users. Empty, with the reason in `problem`, when there is no such folder.
+// The user's home folder: HOME, or without it the one the password database gives; empty
+// when neither names one.
+QString HomeFolder();
+// The folder of the single-instance lock: the user's runtime folder where it is the user's own
+// and no one else may write in it, or else a folder of the program's own in the user's cache
+// folder, made open to the user alone when missing. No folder's mode is ever changed, and
+// nothing is made outside a folder of the user's own. Empty, with the reason in `problem`,
+// when there is no such folder.
 QString InstanceFolder(QString& problem);
 // Chooses the window system before the toolkit starts. In a Wayland session a window that is
 // to stay on top goes to the X11 server beside it (XWayland), where a window can be kept above
