@@ -16,8 +16,8 @@ QString Command();
 // True when another instance of this program already runs; that instance has then been asked
 // to restore and raise its window. The first call takes a lock in InstanceFolder that this
 // instance then holds until the event loop ends, and from then on answers later starts by
-// raising its own windows. When no lock can be made at all the program runs unguarded and
-// says why on stderr.
+// raising its own windows. When no lock can be made, or what is in its place cannot be
+// trusted, the program runs unguarded and says why on stderr.
 bool PrevInstance();
 // The user's home folder: HOME, or without it the one the password database gives; empty
 // when neither names one.
