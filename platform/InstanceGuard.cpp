@@ -42,6 +42,28 @@ std::optional<struct stat> Look(const QString& path) {
 QString SystemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
+
+// Opens the lock file at `path`, made when missing, without waiting and without following a
+// link; -1, with the reason in `reason`, unless it is a plain file of the user's own.
+int OpenLockFile(const QString& path, QString& reason) {
+    const int file =
+        ::open(Name(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+               S_IRUSR | S_IWUSR);
+    const int error = errno;
+    struct stat status {};
+    if (file >= 0 && ::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
+        return file;
+    if (file >= 0)
+        ::close(file);
+    const std::optional<struct stat> seen = Look(path);
+    if (seen && seen->st_uid != ::geteuid())
+        reason = QStringLiteral("it belongs to another user");
+    else if ((seen && !S_ISREG(seen->st_mode)) || error == ELOOP || error == EISDIR)
+        reason = QStringLiteral("something that is no lock is in its place");
+    else
+        reason = SystemError(error);
+    return -1;
+}
 } // namespace
 
 InstanceGuard::InstanceGuard(const QString& folder, const QString& name, QObject* parent)
@@ -73,7 +95,7 @@ InstanceGuard::Outcome InstanceGuard::Claim() {
     case Knocked::Answered:
         return outcome;
     case Knocked::NotOurs:
-        problem_ = QStringLiteral("the socket %1 is not the user's own").arg(socketPath_);
+        problem_ = QStringLiteral("the socket %1 is no socket of the user's own").arg(socketPath_);
         return Outcome::NoGuard;
     case Knocked::Silent:
         break;
@@ -102,54 +124,39 @@ bool InstanceGuard::FolderTrusted(const QString& folder, QString& reason) {
 }
 
 InstanceGuard::Outcome InstanceGuard::TakeLock() {
-    const QByteArray name = Name(lockPath_);
     QString reason;
-    for (int attempt = 0; attempt < LockAttempts && reason.isEmpty(); ++attempt) {
-        // Never waits, and never opens what a link leads to or what is no plain file.
-        const int file =
-            ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                   S_IRUSR | S_IWUSR);
-        const int openError = errno;
-        struct stat status {};
-        if (file < 0 || ::fstat(file, &status) != 0) {
-            const std::optional<struct stat> seen = Look(lockPath_);
-            reason = seen && seen->st_uid != ::geteuid() ? QStringLiteral("it belongs to another user")
-                     : openError == ELOOP || openError == EISDIR
-                         ? QStringLiteral("something that is no lock is in its place")
-                         : SystemError(openError);
-        } else if (!S_ISREG(status.st_mode)) {
-            reason = QStringLiteral("something that is no lock is in its place");
-        } else if (status.st_uid != ::geteuid()) {
-            reason = QStringLiteral("it belongs to another user");
-        } else if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
-            const int lockError = errno;
+    for (int attempt = 0; attempt < LockAttempts; ++attempt) {
+        const int file = OpenLockFile(lockPath_, reason);
+        if (file < 0)
+            break;
+        if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
             ::close(file);
-            if (lockError == EWOULDBLOCK)
+            if (error == EWOULDBLOCK)
                 return Outcome::AnotherRuns;
-            reason = SystemError(lockError);
-            continue;
-        } else {
-            // A start that took the lock over may have put this file aside between the opening
-            // and the locking: then the lock is taken anew in the file that has the name now.
-            const std::optional<struct stat> named = Look(lockPath_);
-            if (named && named->st_dev == status.st_dev && named->st_ino == status.st_ino) {
-                lock_ = file;
-                lockId_ = FileId{status.st_dev, status.st_ino};
-                // For a person who looks: the process that holds the lock.
-                const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
-                if (::ftruncate(file, 0) != 0 || ::write(file, holder.constData(), holder.size()) < 0)
-                    reason = SystemError(errno);
-                if (reason.isEmpty())
-                    return Listen() ? Outcome::First : Outcome::NoGuard;
-                ReleaseLock();
-                break;
-            }
+            reason = SystemError(error);
+            break;
         }
-        if (file >= 0)
-            ::close(file);
-    }
-    if (reason.isEmpty())
+        // A start that took the lock over may have put this file aside between the opening and
+        // the locking: then the lock is taken anew in the file that has the name now.
+        struct stat opened {};
+        const std::optional<struct stat> named = Look(lockPath_);
+        if (::fstat(file, &opened) == 0 && named && named->st_dev == opened.st_dev &&
+            named->st_ino == opened.st_ino) {
+            lock_ = file;
+            lockId_ = FileId{opened.st_dev, opened.st_ino};
+            // For a person who looks: the process that holds the lock.
+            const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+            if (::ftruncate(file, 0) == 0 &&
+                ::write(file, holder.constData(), holder.size()) == holder.size())
+                return Listen() ? Outcome::First : Outcome::NoGuard;
+            reason = SystemError(errno);
+            ReleaseLock();
+            break;
+        }
+        ::close(file);
         reason = QStringLiteral("it keeps being replaced");
+    }
     problem_ = QStringLiteral("the lock file %1 cannot be used (%2)").arg(lockPath_, reason);
     return Outcome::NoGuard;
 }
