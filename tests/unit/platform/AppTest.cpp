@@ -142,6 +142,8 @@ TEST(App, WithoutHomeTheHomeFolderIsTheOneThePasswordDatabaseGives) {
 
 TEST(App, WithNeitherRuntimeFolderNorHomeTheInstanceFolderIsInTheUsersHome) {
     const QString home = QFile::decodeName(::getpwuid(::geteuid())->pw_dir);
+    if (!QFileInfo(home).isDir() || QFileInfo(home).ownerId() != ::geteuid())
+        GTEST_SKIP() << "the user's home folder " << home.toStdString() << " is none of the user's own";
     const QString cache = home + "/.cache";
     const QString ownCache = cache + "/" + QCoreApplication::applicationName();
     const bool cacheExisted = QFileInfo::exists(cache);
