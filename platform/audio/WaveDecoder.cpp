@@ -45,9 +45,10 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 // Opens the plain file at `path` for reading without ever waiting, or gives -1. Links are
 // resolved once, and what they lead to is looked at before it is opened: a pipe or a device
-// file is never opened. The opening itself follows no further link and does not wait for a
-// pipe's other end, and what it opened is checked again, so that a pipe, a device file or a
-// link put in the file's place between the look and the opening is refused at once.
+// file found there is not opened at all. The opening itself follows no further link and does
+// not wait for a pipe's other end, and what it opened is checked again, so that a pipe, a
+// device file or a link put in the file's place between the look and the opening is refused
+// at once.
 int OpenPlainFile(const QString& path) {
     const std::unique_ptr<char, decltype(&std::free)> resolved(
         ::realpath(QFile::encodeName(path).constData(), nullptr), &std::free);
