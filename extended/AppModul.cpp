@@ -8,6 +8,7 @@
 #include "frmMetronom.h"
 
 #include <QPointer>
+#include <QTextStream>
 
 namespace Sonteva::AppModul {
 
@@ -39,7 +40,10 @@ void InitAppPaths() {
     AppTitle = QStringLiteral("Tiktavo Sonteva");
     SetIniFile();
     SoundDir = AppPath + QStringLiteral("Sounds/");
-    if (FileExists(SoundDir + QStringLiteral("Klack.wav")) == FlagFalse) {
+    const QString click = SoundDir + QStringLiteral("Klack.wav");
+    if (FileExists(click) == FlagFalse) {
+        // The message keeps its wording; stderr says what is really wrong with the file.
+        QTextStream(stderr) << click << ": " << FileProblem(click) << '\n';
         QString title;
         ShowMessage(QStringLiteral("Die benötigte Datei 'Klack.wav' wurde nicht gefunden !"), 2, title);
         EndProgram();

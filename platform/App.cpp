@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTextStream>
 #include <QWidget>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -16,27 +16,36 @@ QStringList& Arguments() {
     return arguments;
 }
 
-constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-constexpr QFile::Permissions Others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-
-// True when `folder` is a folder of the user's own that no one else may enter; one that others
-// may enter is closed to them first. The problem otherwise.
-bool IsPrivateFolder(const QString& folder, QString& problem) {
-    const QFileInfo info(folder);
-    if (!info.isDir()) {
-        problem = QStringLiteral("%1 is no folder").arg(folder);
+// Makes `folder` and the folders above it that are missing, each open to the user alone, but
+// only inside a folder of the user's own. False, with the reason in `problem`, otherwise.
+bool MakeOwnFolder(const QString& folder, QString& problem) {
+    QStringList missing;
+    QFileInfo existing(folder);
+    while (!existing.exists() && !existing.isRoot()) {
+        missing.prepend(existing.absoluteFilePath());
+        existing.setFile(existing.absolutePath());
+    }
+    if (!existing.isDir() || existing.ownerId() != ::geteuid()) {
+        problem = QStringLiteral("%1 is no folder of the user's own to make %2 in")
+                      .arg(existing.absoluteFilePath(), folder);
         return false;
     }
-    if (info.ownerId() != ::geteuid()) {
-        problem = QStringLiteral("the folder %1 belongs to another user").arg(folder);
-        return false;
-    }
-    if (info.permissions().testAnyFlags(Others) && !QFile::setPermissions(folder, OwnerOnly)) {
-        problem = QStringLiteral("the folder %1 cannot be closed to other users").arg(folder);
-        return false;
+    for (const QString& next : missing) {
+        if (!QDir().mkdir(next, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            problem = QStringLiteral("the folder %1 cannot be made").arg(next);
+            return false;
+        }
     }
     return true;
+}
+
+// The user's cache folder, or an empty text without a home folder.
+QString CacheFolder() {
+    const QString chosen = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (QDir::isAbsolutePath(chosen))
+        return chosen;
+    const QString home = App::HomeFolder();
+    return home.isEmpty() ? QString() : home + QStringLiteral("/.cache");
 }
 
 // Brings every window of the program back from the taskbar or from under other windows.
@@ -100,21 +109,30 @@ bool App::PrevInstance() {
     return previous;
 }
 
+QString App::HomeFolder() {
+    const QString home = qEnvironmentVariable("HOME");
+    if (QDir::isAbsolutePath(home))
+        return home;
+    const passwd* user = ::getpwuid(::geteuid());
+    return user && user->pw_dir && QDir::isAbsolutePath(QFile::decodeName(user->pw_dir))
+               ? QFile::decodeName(user->pw_dir)
+               : QString();
+}
+
 QString App::InstanceFolder(QString& problem) {
+    // A runtime folder that others may write in is left as it is and not used.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && IsPrivateFolder(runtime, problem))
+    if (!runtime.isEmpty() && InstanceGuard::FolderTrusted(runtime, problem))
         return runtime;
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString cache = CacheFolder();
     if (cache.isEmpty()) {
-        problem = QStringLiteral("there is no runtime folder and no cache folder");
+        problem = QStringLiteral("there is no runtime folder of the user's own and no home folder");
         return QString();
     }
-    if (!QFileInfo::exists(cache)) {
-        // Made closed to others from the start, under parents made as usual.
-        QDir().mkpath(QFileInfo(cache).path());
-        QDir().mkdir(cache, OwnerOnly);
-    }
-    return IsPrivateFolder(cache, problem) ? cache : QString();
+    const QString own = cache + QLatin1Char('/') + QCoreApplication::applicationName();
+    if (!QFileInfo::exists(own) && !MakeOwnFolder(own, problem))
+        return QString();
+    return InstanceGuard::FolderTrusted(own, problem) ? own : QString();
 }
 
 void App::ChooseDrawingTransport() {

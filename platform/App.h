@@ -16,12 +16,17 @@ QString Command();
 // True when another instance of this program already runs; that instance has then been asked
 // to restore and raise its window. The first call takes a lock in InstanceFolder that this
 // instance then holds until the event loop ends, and from then on answers later starts by
-// raising its own windows. When no lock can be made at all the program runs unguarded and
-// says why on stderr.
+// raising its own windows. When no lock can be made, or what is in its place cannot be
+// trusted, the program runs unguarded and says why on stderr.
 bool PrevInstance();
-// The folder of the single-instance lock: the user's runtime folder, or without one a folder
-// of the user's own in the user's cache folder, made when missing; either is closed to other
-// users. Empty, with the reason in `problem`, when there is no such folder.
+// The user's home folder: HOME, or without it the one the password database gives; empty
+// when neither names one.
+QString HomeFolder();
+// The folder of the single-instance lock: the user's runtime folder where it is the user's own
+// and no one else may write in it, or else a folder of the program's own in the user's cache
+// folder, made open to the user alone when missing. No folder's mode is ever changed, and
+// nothing is made outside a folder of the user's own. Empty, with the reason in `problem`,
+// when there is no such folder.
 QString InstanceFolder(QString& problem);
 // Chooses the window system before the toolkit starts. In a Wayland session a window that is
 // to stay on top goes to the X11 server beside it (XWayland), where a window can be kept above

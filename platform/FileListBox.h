@@ -12,7 +12,10 @@ public:
     explicit FileListBox(QWidget* parent = nullptr);
 
     void SetPattern(const QString& pattern);
-    // Lists the folder anew; a folder that is missing or unreadable gives an empty list.
+    // Lists the folder anew; a folder that is missing or unreadable gives an empty list. A file
+    // whose name is no valid text, or holds a line break or another control character, is left
+    // out with a note on stderr: it could not be shown as one line, nor found again by the name
+    // shown.
     void SetPath(const QString& folder);
 
     int ListCount() const { return count(); }
@@ -20,5 +23,7 @@ public:
     QString List(int index) const;
 
 private:
+    void NoteUndecodableNames(const QString& folder) const;
+
     QString pattern_ = QStringLiteral("*.*");
 };

@@ -12,8 +12,12 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QWidget>
-
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Commands {
 
@@ -29,13 +33,19 @@ QString CmdLine;
 QString NewLine;
 
 namespace {
-bool IsSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
+bool IsSeparator(QChar c) {
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
 
 // The folder text as the folder queries hand it on: with a trailing separator, and a lone
 // separator when the query failed.
-QString WithSeparator(QString folder) { return AddBackslash(folder); }
+QString WithSeparator(QString folder) {
+    return AddBackslash(folder);
+}
 
-int Nearest(double x) { return static_cast<int>(std::nearbyint(x)); }
+int Nearest(double x) {
+    return static_cast<int>(std::nearbyint(x));
+}
 } // namespace
 
 void InitSystemPaths() {
@@ -71,17 +81,36 @@ void SetTopmost(QWidget* form, const Flag& flag) {
 }
 
 Flag FileExists(const QString& path) {
-    if (!QFileInfo(path).isFile())
-        return FlagFalse;
-    QFile file(path);
-    return ToFlag(file.open(QIODevice::ReadOnly));
+    return ToFlag(FileProblem(path).isEmpty());
 }
 
-QString GetWindowsDir() { return WithSeparator(GetWindowsDirectory()); }
+QString FileProblem(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (path.isEmpty() || ::stat(name.constData(), &status) != 0)
+        return QStringLiteral("it does not exist");
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("it is no plain file");
+    // Opened without waiting for a pipe's other end, should one have taken the file's place.
+    const int file = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file < 0)
+        return QStringLiteral("it cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    const bool plain = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode);
+    ::close(file);
+    return plain ? QString() : QStringLiteral("it is no plain file");
+}
 
-QString GetSystemDir() { return WithSeparator(GetSystemDirectory()); }
+QString GetWindowsDir() {
+    return WithSeparator(GetWindowsDirectory());
+}
 
-QString GetTempDir() { return WithSeparator(GetTempPath()); }
+QString GetSystemDir() {
+    return WithSeparator(GetSystemDirectory());
+}
+
+QString GetTempDir() {
+    return WithSeparator(GetTempPath());
+}
 
 QString AddBackslash(QString& text) {
     if (text.isEmpty() || !IsSeparator(text.back()))
@@ -117,7 +146,8 @@ QString GetLongName(const QString& path) {
     for (qsizetype i = 1; i < text.size(); ++i) {
         const QChar before = text[i - 1];
         const bool wordStart = before == QLatin1Char(' ') || before == QLatin1Char('-') ||
-                               before == QLatin1Char('(') || before == QLatin1Char('_') || IsSeparator(before);
+                               before == QLatin1Char('(') || before == QLatin1Char('_') ||
+                               IsSeparator(before);
         text[i] = wordStart ? text[i].toUpper() : text[i].toLower();
     }
     if (!text.isEmpty())

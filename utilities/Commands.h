@@ -32,8 +32,11 @@ void CenterForm(QWidget* form);
 // other flag only raises it above the ordinary windows. Lets pending events run after.
 void SetTopmost(QWidget* form, const Flag& flag);
 
-// True when the path names a file that can be opened for reading.
+// True when the path names a plain file that can be opened for reading. Never waits: a pipe
+// or a device file, even one put in the file's place meanwhile, is no file.
 Flag FileExists(const QString& path);
+// Why FileExists gives False for the path, in a few words; empty when it gives True.
+QString FileProblem(const QString& path);
 
 QString GetWindowsDir();
 QString GetSystemDir();

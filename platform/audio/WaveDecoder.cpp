@@ -1,34 +1,92 @@
 #include "audio/WaveDecoder.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
 #include <samplerate.h>
 #include <sndfile.h>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 quint32 LittleEndian32(const char* bytes) {
     return qFromLittleEndian<quint32>(bytes);
 }
 
+// The largest file the limits below can need: a minute of 64-bit stereo at the highest rate,
+// with a megabyte to spare for other chunks.
+constexpr qint64 MaxFileBytes =
+    static_cast<qint64>(WaveLimits::MaxSeconds * WaveLimits::MaxRate) * 2 * 8 + (1 << 20);
+
+// Closes the descriptor it holds as it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor() {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens the plain file at `path` for reading without ever waiting, or gives -1. Links are
+// resolved once, and what they lead to is looked at before it is opened: a pipe or a device
+// file found there is not opened at all. The opening itself follows no further link and does
+// not wait for a pipe's other end, and what it opened is checked again, so that a pipe, a
+// device file or a link put in the file's place between the look and the opening is refused
+// at once.
+int OpenPlainFile(const QString& path) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(
+        ::realpath(QFile::encodeName(path).constData(), nullptr), &std::free);
+    struct stat seen {};
+    if (!resolved || ::lstat(resolved.get(), &seen) != 0 || !S_ISREG(seen.st_mode))
+        return -1;
+    const int file = ::open(resolved.get(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (file < 0)
+        return -1;
+    struct stat opened {};
+    if (::fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode) || !SameFile(seen, opened) ||
+        opened.st_size <= 0 || opened.st_size > MaxFileBytes) {
+        ::close(file);
+        return -1;
+    }
+    return file;
+}
+
+// Reads exactly `size` bytes at `offset`.
+bool ReadAt(int file, char* bytes, std::size_t size, qint64 offset) {
+    return ::pread(file, bytes, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
 // Walks the RIFF chunks up to the sample data and checks that the file holds all the data
 // its header announces. libsndfile quietly shortens a cut-off file; we refuse it instead.
-bool DataComplete(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+bool DataComplete(int file) {
+    struct stat status {};
+    if (::fstat(file, &status) != 0)
         return false;
-    const qint64 size = file.size();
+    const qint64 size = status.st_size;
     char header[12];
-    if (file.read(header, 12) != 12 || std::string_view(header, 4) != "RIFF" ||
+    if (!ReadAt(file, header, 12, 0) || std::string_view(header, 4) != "RIFF" ||
         std::string_view(header + 8, 4) != "WAVE")
         return false;
     qint64 position = 12;
     while (position + 8 <= size) {
         char chunk[8];
-        if (!file.seek(position) || file.read(chunk, 8) != 8)
+        if (!ReadAt(file, chunk, 8, position))
             return false;
         const qint64 length = LittleEndian32(chunk + 4);
         position += 8;
@@ -137,22 +195,23 @@ bool Resample(std::vector<float>& stereo, int from, int to, const std::atomic<bo
 } // namespace
 
 std::shared_ptr<const Sample> DecodeWave(const QString& path, int rate, const std::atomic<bool>* cancel) {
-    // A pipe or a device file could block forever or never end; only plain files are read.
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable() || !DataComplete(path))
+    // A pipe or a device file could block forever or never end; only plain files are read,
+    // all from the one descriptor that was checked.
+    const Descriptor file(OpenPlainFile(path));
+    if (file.Get() < 0 || !DataComplete(file.Get()))
         return nullptr;
 
     SF_INFO format{};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &format);
-    if (!file)
+    SNDFILE* sound = sf_open_fd(file.Get(), SFM_READ, &format, SF_FALSE);
+    if (!sound)
         return nullptr;
     const bool usable = SupportedEncoding(format.format) && (format.channels == 1 || format.channels == 2) &&
                         format.samplerate >= WaveLimits::MinRate &&
                         format.samplerate <= WaveLimits::MaxRate && format.frames > 0 &&
                         format.frames <= static_cast<sf_count_t>(WaveLimits::MaxSeconds * format.samplerate);
     auto sample = std::make_shared<Sample>();
-    const bool read = usable && ReadStereo(file, format, sample->frames, cancel);
-    sf_close(file);
+    const bool read = usable && ReadStereo(sound, format, sample->frames, cancel);
+    sf_close(sound);
     if (!read)
         return nullptr;
     if (format.samplerate != rate && !Resample(sample->frames, format.samplerate, rate, cancel))

@@ -10,7 +10,9 @@
 // 192 kHz; at most a minute long) into stereo float frames at `rate`, resampled once.
 // A file that is missing, unreadable, empty, truncated, not a wave file or too long gives
 // nullptr, as does a rate or a length beyond the limits below (docs/decisions says why); the
-// decoder never hangs on a file and never returns an empty sample.
+// decoder never returns an empty sample. It reads plain files only, through one descriptor
+// that it checked: a pipe, a device file, a folder, or a link to one of them, even one put in
+// a file's place while it is being opened, is refused at once and never waited on.
 // With `cancel` set, a decoding under way on another thread gives up within a few milliseconds
 // and gives nullptr.
 // Any thread; call it on the UI thread or a worker, never from the audio callback.

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +47,11 @@ private:
     std::map<const char*, std::optional<QString>> saved_;
 };
 
+mode_t ModeOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
+}
+
 // What other users may do in the folder.
 QFile::Permissions OthersOf(const QString& folder) {
     return QFileInfo(folder).permissions() & Others;
@@ -74,27 +81,98 @@ TEST(App, InstanceFolderIsTheRuntimeFolderOrAPrivateFolderInTheCache) {
     }
 }
 
-TEST(App, AFolderOpenToOthersIsClosedBeforeItIsUsed) {
+TEST(App, AFolderOthersMayWriteInIsNeitherUsedNorChanged) {
+    struct Case {
+        const char* what;
+        QFile::Permissions runtimeMode;
+        mode_t sticky;
+        bool runtimeUsed;
+    };
+    for (const Case& c :
+         {Case{"open to all", OwnerOnly | Others, 0, false},
+          Case{"open to all, sticky like /tmp", OwnerOnly | Others, S_ISVTX, false},
+          Case{"the group may write", OwnerOnly | QFile::WriteGroup | QFile::ExeGroup, 0, false},
+          Case{"others may only look", Open, 0, true}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir scratch;
+        const QString runtime = scratch.filePath("runtime");
+        const QString cache = scratch.filePath("cache");
+        const QString ownCache = cache + "/" + QCoreApplication::applicationName();
+        ASSERT_TRUE(QDir().mkdir(runtime));
+        ASSERT_TRUE(QFile::setPermissions(runtime, c.runtimeMode));
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), ModeOf(runtime) | c.sticky), 0);
+        const mode_t before = ModeOf(runtime);
+        Environment environment({{"XDG_RUNTIME_DIR", runtime}, {"XDG_CACHE_HOME", cache}});
+        QString problem;
+        EXPECT_EQ(App::InstanceFolder(problem), c.runtimeUsed ? runtime : ownCache);
+        EXPECT_EQ(ModeOf(runtime), before) << "the runtime folder's mode changed";
+        EXPECT_EQ(QDir(runtime).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        if (!c.runtimeUsed) {
+            EXPECT_EQ(OthersOf(ownCache), QFile::Permissions()) << "other users can enter the folder";
+        }
+    }
+}
+
+TEST(App, ACacheFolderOthersMayWriteInIsNeitherUsedNorChanged) {
     QTemporaryDir scratch;
-    const QString runtime = scratch.filePath("runtime");
     const QString cache = scratch.filePath("cache");
     const QString ownCache = cache + "/" + QCoreApplication::applicationName();
-    ASSERT_TRUE(QDir().mkdir(runtime, Open));
     ASSERT_TRUE(QDir().mkpath(ownCache));
-    ASSERT_TRUE(QFile::setPermissions(ownCache, Open));
-    struct Case {
-        std::optional<QString> runtime;
-        QString expected;
-    };
-    for (const Case& c : {Case{runtime, runtime}, Case{std::nullopt, ownCache}}) {
-        const QString& expected = c.expected;
-        SCOPED_TRACE(expected.toStdString());
-        Environment environment({{"XDG_RUNTIME_DIR", c.runtime}, {"XDG_CACHE_HOME", cache}});
-        ASSERT_NE(OthersOf(expected), QFile::Permissions());
-        QString problem;
-        EXPECT_EQ(App::InstanceFolder(problem), expected);
-        EXPECT_EQ(OthersOf(expected), QFile::Permissions());
+    ASSERT_TRUE(QFile::setPermissions(ownCache, OwnerOnly | Others));
+    Environment environment({{"XDG_RUNTIME_DIR", std::nullopt}, {"XDG_CACHE_HOME", cache}});
+    QString problem;
+    EXPECT_EQ(App::InstanceFolder(problem), QString());
+    EXPECT_TRUE(problem.contains(ownCache)) << problem.toStdString();
+    EXPECT_EQ(OthersOf(ownCache), Others);
+}
+
+// Without HOME the home folder comes from the password database, never from the root of the
+// file system; the instance folder is made there, and nowhere outside a folder of the user's.
+TEST(App, WithoutHomeTheHomeFolderIsTheOneThePasswordDatabaseGives) {
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const QString home = QFile::decodeName(user->pw_dir);
+    for (const std::optional<QString>& set : {std::optional<QString>(), std::optional<QString>("")}) {
+        Environment environment({{"HOME", set}});
+        EXPECT_EQ(App::HomeFolder(), home);
     }
+    Environment environment({{"HOME", QString("/elsewhere")}});
+    EXPECT_EQ(App::HomeFolder(), "/elsewhere");
+}
+
+TEST(App, WithNeitherRuntimeFolderNorHomeTheInstanceFolderIsInTheUsersHome) {
+    const QString home = QFile::decodeName(::getpwuid(::geteuid())->pw_dir);
+    if (!QFileInfo(home).isDir() || QFileInfo(home).ownerId() != ::geteuid())
+        GTEST_SKIP() << "the user's home folder " << home.toStdString() << " is none of the user's own";
+    const QString cache = home + "/.cache";
+    const QString ownCache = cache + "/" + QCoreApplication::applicationName();
+    const bool cacheExisted = QFileInfo::exists(cache);
+    const bool ownExisted = QFileInfo::exists(ownCache);
+    {
+        Environment environment(
+            {{"XDG_RUNTIME_DIR", std::nullopt}, {"XDG_CACHE_HOME", std::nullopt}, {"HOME", std::nullopt}});
+        QString problem;
+        EXPECT_EQ(App::InstanceFolder(problem), ownCache) << problem.toStdString();
+    }
+    // What the test made goes again.
+    if (!ownExisted)
+        QDir().rmdir(ownCache);
+    if (!cacheExisted)
+        QDir().rmdir(cache);
+}
+
+TEST(App, NothingIsMadeInAFolderOfAnotherUser) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can give a folder to another user";
+    QTemporaryDir scratch;
+    const QString theirs = scratch.filePath("theirs");
+    ASSERT_TRUE(QDir().mkdir(theirs));
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+    Environment environment({{"XDG_RUNTIME_DIR", std::nullopt}, {"XDG_CACHE_HOME", theirs + "/cache"}});
+    QString problem;
+    EXPECT_EQ(App::InstanceFolder(problem), QString());
+    EXPECT_TRUE(problem.contains(theirs)) << problem.toStdString();
+    EXPECT_EQ(QDir(theirs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST(App, NoInstanceFolderWhereTheCacheCannotHoldAPrivateOne) {

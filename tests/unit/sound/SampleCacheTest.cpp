@@ -3,8 +3,32 @@
 #include "WaveFixtures.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSignalSpy>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Asks the cache on a thread of its own, the test thread standing still meanwhile. An answer
+// still awaited after two seconds may never come: the test program then ends as failed.
+std::shared_ptr<const Sample> GetOrGiveUp(const QString& path) {
+    std::future<std::shared_ptr<const Sample>> asking =
+        std::async(std::launch::async, [path] { return SampleCache::Instance().Get(path, 44100); });
+    if (asking.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+        std::fprintf(stderr, "FAILED: asking for %s still waits after two seconds\n",
+                     QFile::encodeName(path).constData());
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    return asking.get();
+}
+} // namespace
 
 // A large file is decoded on a worker thread: asking for it gives nothing until it is ready,
 // which Ready announces; a file that changes is decoded again, and one that does not is not.
@@ -56,4 +80,29 @@ TEST(SampleCacheTest, StopGivesUpTheDecodingUnderWay) {
     const std::shared_ptr<const Sample> sample = cache.Get(large, 48000);
     ASSERT_NE(sample, nullptr);
     EXPECT_NEAR(sample->FrameCount(), 300000.0 * 48000 / 44100, 2);
+}
+
+// A sample's file put aside for a pipe or a link to a device file gives nothing at once; the
+// file that comes back after is heard.
+TEST(SampleCacheTest, AFileReplacedByAPipeOrADeviceGivesNothingAtOnce) {
+    WaveFixtures fixtures;
+    SampleCache::Instance().WaitForDecoding();
+    const QString path = fixtures.Constant("Swapped.wav", 0.5, 1000);
+    const std::shared_ptr<const Sample> first = GetOrGiveUp(path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FLOAT_EQ(first->frames[0], 0.5f);
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray spare = QFile::encodeName(fixtures.Path("spare"));
+    for (const char* what : {"a pipe", "a link to /dev/zero"}) {
+        SCOPED_TRACE(what);
+        const bool pipe = std::string_view(what) == "a pipe";
+        ASSERT_EQ(pipe ? ::mkfifo(spare.constData(), 0600) : ::symlink("/dev/zero", spare.constData()), 0);
+        ASSERT_EQ(::rename(spare.constData(), name.constData()), 0);
+        EXPECT_EQ(GetOrGiveUp(path), nullptr);
+        ASSERT_TRUE(QFile::remove(path));
+    }
+    fixtures.Constant("Swapped.wav", 0.25, 1000);
+    const std::shared_ptr<const Sample> back = GetOrGiveUp(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->frames[0], 0.25f);
 }

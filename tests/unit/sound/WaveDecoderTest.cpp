@@ -3,11 +3,18 @@
 #include "WaveFixtures.h"
 
 #include <QFile>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 constexpr int DeviceRate = 44100;
@@ -16,6 +23,23 @@ constexpr int DeviceRate = 44100;
 double Tone(double seconds, int channel) {
     const double wave = std::sin(2 * std::numbers::pi * 100 * seconds);
     return channel == 0 ? 0.5 * wave : -0.25 * wave;
+}
+
+QByteArray Name(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// Decodes on a thread of its own. A decoding still under way after two seconds waits for
+// something that may never come: the test program then ends as failed, rather than wait with it.
+std::shared_ptr<const Sample> DecodeOrGiveUp(const QString& path) {
+    std::future<std::shared_ptr<const Sample>> decoding =
+        std::async(std::launch::async, [path] { return DecodeWave(path, DeviceRate); });
+    if (decoding.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+        std::fprintf(stderr, "FAILED: decoding %s still waits after two seconds\n", Name(path).constData());
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    return decoding.get();
 }
 } // namespace
 
@@ -78,9 +102,6 @@ TEST(WaveDecoderTest, BrokenFilesFailCleanly) {
     QByteArray noChannels = goodBytes;
     noChannels[22] = noChannels[23] = 0;
 
-    const QString fifo = fixtures.Path("pipe.wav");
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-
     const QString broken[] = {
         fixtures.Path("missing.wav"),
         fixtures.Path(""),
@@ -100,14 +121,66 @@ TEST(WaveDecoderTest, BrokenFilesFailCleanly) {
         fixtures.Write("rate-4k.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4000, 400, tone),
         fixtures.Write("rate-384k.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 384000, 4000, tone),
         fixtures.Write("too-long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 8000, 8000 * 61, tone),
-        fifo,
-        "/dev/zero",
-        fixtures.Path("."),
     };
     for (const QString& path : broken) {
         ASSERT_FALSE(path.isEmpty());
         EXPECT_EQ(DecodeWave(path, DeviceRate), nullptr) << path.toStdString();
     }
+}
+
+TEST(WaveDecoderTest, WhatIsNoPlainFileIsRefusedAtOnce) {
+    WaveFixtures fixtures;
+    const QString fifo = fixtures.Path("pipe.wav");
+    ASSERT_EQ(::mkfifo(Name(fifo).constData(), 0600), 0);
+    const QString toZero = fixtures.Path("zero.wav");
+    ASSERT_EQ(::symlink("/dev/zero", Name(toZero).constData()), 0);
+    const QString toFifo = fixtures.Path("to-pipe.wav");
+    ASSERT_EQ(::symlink(Name(fifo).constData(), Name(toFifo).constData()), 0);
+    const QString folder = fixtures.Path("folder.wav");
+    ASSERT_EQ(::mkdir(Name(folder).constData(), 0700), 0);
+    for (const QString& path : {fifo, QString("/dev/null"), QString("/dev/zero"), toZero, toFifo, folder}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(DecodeOrGiveUp(path), nullptr);
+    }
+}
+
+TEST(WaveDecoderTest, AFileSwappedForAPipeWhileItIsReadIsNeverWaitedFor) {
+    WaveFixtures fixtures;
+    const QString wave =
+        fixtures.Write("tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, DeviceRate, 4410,
+                       [](long frame, int channel) { return Tone(frame / 44100.0, channel); });
+    const QString fifo = fixtures.Path("pipe");
+    ASSERT_EQ(::mkfifo(Name(fifo).constData(), 0600), 0);
+    const QByteArray swapped = Name(fixtures.Path("swapped.wav"));
+    const QByteArray spare = Name(fixtures.Path("spare"));
+    ASSERT_EQ(::link(Name(wave).constData(), swapped.constData()), 0);
+
+    // The name is made the wave file and the pipe in turn, each time in one step, as fast as
+    // it goes, while the decoder reads it again and again.
+    std::atomic<bool> done{false};
+    std::atomic<int> swaps{0};
+    std::thread swapping([&] {
+        while (!done) {
+            for (const QString& next : {fifo, wave}) {
+                if (::link(Name(next).constData(), spare.constData()) == 0 &&
+                    ::rename(spare.constData(), swapped.constData()) == 0)
+                    ++swaps;
+            }
+        }
+    });
+    int decoded = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::shared_ptr<const Sample> sample = DecodeOrGiveUp(QString::fromLocal8Bit(swapped));
+        if (sample) {
+            ++decoded;
+            EXPECT_EQ(sample->FrameCount(), 4410) << "a sample is the whole wave file or nothing";
+        }
+    }
+    done = true;
+    swapping.join();
+    EXPECT_GT(swaps, 100) << "the name hardly changed";
+    EXPECT_GT(decoded, 0) << "the wave file was never read";
 }
 
 TEST(WaveDecoderTest, AMinuteLongFileIsStillTaken) {

@@ -11,6 +11,8 @@
 #include <QTemporaryFile>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Commands;
 
@@ -83,6 +85,36 @@ TEST(Commands, FileExistsOnlyForFilesThatOpenForReading) {
     EXPECT_EQ(FileExists(""), FlagFalse);
     EXPECT_EQ(QFileInfo(file).size(), 0) << "the test never writes the file";
     EXPECT_FALSE(QFile::exists(dir.path() + "/missing.wav")) << "the test never creates a file";
+}
+
+TEST(Commands, FileProblemSaysWhyAFileIsNoneToRead) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/Klack.wav";
+    QFile created(file);
+    ASSERT_TRUE(created.open(QIODevice::WriteOnly));
+    created.close();
+    const QString pipe = dir.path() + "/pipe.wav";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString locked = dir.path() + "/locked.wav";
+    QFile lockedFile(locked);
+    ASSERT_TRUE(lockedFile.open(QIODevice::WriteOnly));
+    lockedFile.close();
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::Permissions()));
+    // The superuser reads a file that is closed to everyone.
+    const QString unreadable = ::geteuid() == 0 ? QString() : QStringLiteral("it cannot be read: ");
+    struct Case {
+        QString path;
+        QString problem;
+    };
+    for (const Case& c : {Case{file, ""}, Case{dir.path() + "/missing.wav", "it does not exist"},
+                          Case{dir.path(), "it is no plain file"}, Case{pipe, "it is no plain file"},
+                          Case{"/dev/null", "it is no plain file"}, Case{locked, unreadable}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_TRUE(c.problem.isEmpty() ? FileProblem(c.path).isEmpty()
+                                        : FileProblem(c.path).startsWith(c.problem))
+            << FileProblem(c.path).toStdString();
+        EXPECT_EQ(FileExists(c.path), ToFlag(c.problem.isEmpty()));
+    }
 }
 
 TEST(Commands, InitSystemPathsFillsEveryFolderAndNameFromTheSystem) {
