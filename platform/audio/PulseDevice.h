@@ -102,6 +102,7 @@ private:
     // until then the latency it reports rests on where the stream stood still.
     bool timingFresh_ = false;
 
+    // Reached(); set with watch_ held, so that the opening can wait for it.
     std::atomic<bool> reached_{false};
     // The watcher's state, guarded by watch_: the connection has failed, the stream is ready to
     // play, the device closes.
