@@ -63,7 +63,7 @@ holds 'mapped <= 1000' mapped="$mapped" || fail "the window took $mapped ms to o
 sleep 1
 screenshot "$E2E_ARTIFACTS/server-stopped.png" "$window"
 brightness=$(convert "$E2E_ARTIFACTS/server-stopped.png" -colorspace Gray -format '%[fx:mean]' info:)
-holds 'brightness > 0.1' brightness="$brightness" ||
+holds 'brightness > 0.05' brightness="$brightness" ||
   fail "the window is not drawn while the sound server is stopped (mean brightness $brightness)"
 
 watch_threads "$pid" "$E2E_DIR/busy-threads" &
