@@ -54,16 +54,13 @@ std::shared_ptr<AudioDevice> AudioOutput::Device() {
 
 std::shared_ptr<AudioDevice> AudioOutput::DeviceForRun() {
     Holder& current = Current();
-    if (current.waiting && current.waiting->Reached()) {
+    if (current.waiting && current.waiting->Reached())
         current.device = std::move(current.waiting);
-    }
     return Device();
 }
 
 void AudioOutput::Install(std::shared_ptr<AudioDevice> device) {
     Holder& current = Current();
-    if (current.waiting)
-        current.waiting->Close();
     current.waiting.reset();
     current.device = std::move(device);
 }
