@@ -337,7 +337,7 @@ void MetronomeForm::RunBeat() {
     Stopped = FlagFalse;
     SwingPhase = 0;
     ResetMeasuredTempo();
-    std::shared_ptr<AudioDevice> device = AudioOutput::Device();
+    std::shared_ptr<AudioDevice> device = AudioOutput::DeviceForRun();
     if (!device)
         device = silentDevice_;
     runInterval_ = BeatInterval();

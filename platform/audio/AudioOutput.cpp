@@ -6,6 +6,7 @@
 #include "audio/SampleCache.h"
 
 #include <QGuiApplication>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -13,11 +14,15 @@ namespace {
 // they read goes: the clock is made first, so it is destroyed last.
 struct Holder {
     std::optional<std::shared_ptr<AudioDevice>> device;
+    // While no device was found: the PulseAudio stream that waits for a server.
+    std::shared_ptr<PulseDevice> waiting;
 
     ~Holder() { Close(); }
     void Close() {
         if (device && *device)
             (*device)->Close();
+        if (waiting)
+            waiting->Close();
     }
 };
 
@@ -30,18 +35,34 @@ Holder& Current() {
 
 std::shared_ptr<AudioDevice> AudioOutput::Device() {
     Holder& current = Current();
-    if (!current.device) {
-        std::shared_ptr<AudioDevice> device =
-            PulseDevice::Open(QCoreApplication::applicationName(), QGuiApplication::desktopFileName());
-        if (!device)
-            device = RtAudioDevice::Open();
+    if (current.device)
+        return *current.device;
+    std::unique_ptr<PulseDevice> pulse =
+        PulseDevice::Open(QCoreApplication::applicationName(), QGuiApplication::desktopFileName());
+    if (pulse && pulse->Reached()) {
+        current.device = std::move(pulse);
+    } else if (std::unique_ptr<RtAudioDevice> device = RtAudioDevice::Open()) {
         current.device = std::move(device);
+    } else {
+        current.device = nullptr;
+        current.waiting = std::move(pulse);
+        if (current.waiting)
+            std::fprintf(stderr, "No sound output; waiting for a sound server.\n");
     }
     return *current.device;
 }
 
+std::shared_ptr<AudioDevice> AudioOutput::DeviceForRun() {
+    Holder& current = Current();
+    if (current.waiting && current.waiting->Reached())
+        current.device = std::move(current.waiting);
+    return Device();
+}
+
 void AudioOutput::Install(std::shared_ptr<AudioDevice> device) {
-    Current().device = std::move(device);
+    Holder& current = Current();
+    current.waiting.reset();
+    current.device = std::move(device);
 }
 
 void AudioOutput::Reset() {
@@ -49,4 +70,5 @@ void AudioOutput::Reset() {
     Holder& current = Current();
     current.Close();
     current.device.reset();
+    current.waiting.reset();
 }

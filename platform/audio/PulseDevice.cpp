@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
 #include <sched.h>
-#include <vector>
+#include <utility>
 
 namespace {
 constexpr int Rate = 48000;
@@ -22,6 +23,10 @@ constexpr int RequestFrames = Rate / 25;
 constexpr int BufferMilliseconds = 160;
 constexpr double TimingUpdateMilliseconds = 250;
 constexpr auto RetryPeriod = std::chrono::seconds(1);
+// How long the opening waits to learn whether a server takes the connection. A local server
+// takes it at once, even one that is stopped; a far one may take longer, and then counts as
+// there, so that no other path leads to it meanwhile.
+constexpr auto ReachWait = std::chrono::milliseconds(250);
 // At rest the stream stops once it has written this much silence after the last sound: longer
 // than any sink holds, so that no sound is left in the buffer to be heard at the next start.
 constexpr qint64 RestAfterFrames = 2 * Rate;
@@ -43,8 +48,14 @@ void PreferRealTime() {
 
 std::unique_ptr<PulseDevice> PulseDevice::Open(const QString& name, const QString& icon) {
     std::unique_ptr<PulseDevice> device(new PulseDevice(name.toUtf8(), icon.toUtf8()));
-    if (!device->loop_ || !device->Connect())
+    if (!device->loop_)
         return nullptr;
+    device->Connect();
+    {
+        std::unique_lock lock(device->watch_);
+        if (!device->wake_.wait_for(lock, ReachWait, [&] { return device->Reached() || device->lost_; }))
+            device->reached_.store(true, std::memory_order_release);
+    }
     device->watcher_ = std::thread([raw = device.get()] { raw->Watch(); });
     return device;
 }
@@ -106,7 +117,7 @@ void PulseDevice::Rest() {
     pa_threaded_mainloop_unlock(loop_);
 }
 
-bool PulseDevice::Connect() {
+void PulseDevice::Connect() {
     pa_threaded_mainloop_lock(loop_);
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, name_.constData());
@@ -116,49 +127,45 @@ bool PulseDevice::Connect() {
     context_ =
         pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), name_.constData(), properties);
     pa_proplist_free(properties);
-    pa_context_set_state_callback(context_, &PulseDevice::ContextChanged, this);
-    bool ready = pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
-    while (ready && pa_context_get_state(context_) != PA_CONTEXT_READY) {
-        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
-            ready = false;
-        else
-            pa_threaded_mainloop_wait(loop_);
-    }
-    if (ready) {
-        // A new stream: the line starts afresh from its first report, with its own latency.
-        timing_.Restart();
-        timingFresh_ = false;
-        corked_ = false;
-        idleFrames_ = 0;
-        nextTimingUpdate_ = 0;
-        pa_sample_spec frames{};
-        frames.format = PA_SAMPLE_FLOAT32LE;
-        frames.rate = Rate;
-        frames.channels = 2;
-        pa_buffer_attr buffer{};
-        buffer.maxlength = static_cast<quint32>(-1);
-        buffer.tlength = static_cast<quint32>(Rate * BufferMilliseconds / 1000) * BytesPerFrame;
-        buffer.prebuf = static_cast<quint32>(-1);
-        buffer.minreq = static_cast<quint32>(RequestFrames) * BytesPerFrame;
-        buffer.fragsize = static_cast<quint32>(-1);
-        stream_ = pa_stream_new(context_, "Beats", &frames, nullptr);
-        pa_stream_set_state_callback(stream_, &PulseDevice::StreamChanged, this);
-        pa_stream_set_write_callback(stream_, &PulseDevice::Write, this);
-        pa_stream_set_started_callback(stream_, &PulseDevice::Started, this);
-        const auto flags =
-            static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY);
-        ready = pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) >= 0;
-        while (ready && pa_stream_get_state(stream_) != PA_STREAM_READY) {
-            if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)))
-                ready = false;
-            else
-                pa_threaded_mainloop_wait(loop_);
-        }
+    if (!context_) {
+        Lose();
+    } else {
+        pa_context_set_state_callback(context_, &PulseDevice::ContextChanged, this);
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            Lose();
     }
     pa_threaded_mainloop_unlock(loop_);
-    if (!ready)
-        Disconnect();
-    return ready;
+}
+
+void PulseDevice::OpenStream() {
+    // A new stream: the line starts afresh from its first report, with its own latency.
+    timing_.Restart();
+    timingFresh_ = false;
+    corked_ = false;
+    idleFrames_ = 0;
+    nextTimingUpdate_ = 0;
+    pa_sample_spec frames{};
+    frames.format = PA_SAMPLE_FLOAT32LE;
+    frames.rate = Rate;
+    frames.channels = 2;
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<quint32>(-1);
+    buffer.tlength = static_cast<quint32>(Rate * BufferMilliseconds / 1000) * BytesPerFrame;
+    buffer.prebuf = static_cast<quint32>(-1);
+    buffer.minreq = static_cast<quint32>(RequestFrames) * BytesPerFrame;
+    buffer.fragsize = static_cast<quint32>(-1);
+    stream_ = pa_stream_new(context_, "Beats", &frames, nullptr);
+    if (!stream_) {
+        Lose();
+        return;
+    }
+    pa_stream_set_state_callback(stream_, &PulseDevice::StreamChanged, this);
+    pa_stream_set_write_callback(stream_, &PulseDevice::Write, this);
+    pa_stream_set_started_callback(stream_, &PulseDevice::Started, this);
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY);
+    if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0)
+        Lose();
 }
 
 void PulseDevice::Disconnect() {
@@ -256,59 +263,116 @@ void PulseDevice::TimingUpdated(pa_stream* stream, int success, void* device) {
 
 void PulseDevice::ContextChanged(pa_context* context, void* device) {
     auto* self = static_cast<PulseDevice*>(device);
-    const pa_context_state_t state = pa_context_get_state(context);
-    if (!PA_CONTEXT_IS_GOOD(state)) {
-        std::lock_guard lock(self->watch_);
-        self->lost_ = true;
-        self->wake_.notify_all();
+    switch (pa_context_get_state(context)) {
+    case PA_CONTEXT_AUTHORIZING:
+    case PA_CONTEXT_SETTING_NAME:
+        self->Reach();
+        break;
+    case PA_CONTEXT_READY:
+        self->Reach();
+        self->OpenStream();
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        self->Lose();
+        break;
+    default:
+        break;
     }
-    pa_threaded_mainloop_signal(self->loop_, 0);
 }
 
 void PulseDevice::StreamChanged(pa_stream* stream, void* device) {
     auto* self = static_cast<PulseDevice*>(device);
-    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-        std::lock_guard lock(self->watch_);
-        self->lost_ = true;
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY) {
+        {
+            std::lock_guard lock(self->watch_);
+            self->playing_ = true;
+        }
         self->wake_.notify_all();
+    } else if (!PA_STREAM_IS_GOOD(state)) {
+        self->Lose();
     }
-    pa_threaded_mainloop_signal(self->loop_, 0);
+}
+
+void PulseDevice::Lose() {
+    {
+        std::lock_guard lock(watch_);
+        lost_ = true;
+    }
+    wake_.notify_all();
+}
+
+void PulseDevice::Reach() {
+    {
+        std::lock_guard lock(watch_);
+        reached_.store(true, std::memory_order_release);
+    }
+    wake_.notify_all();
 }
 
 void PulseDevice::Watch() {
+    using std::chrono::steady_clock;
     std::vector<float> nothing(2 * SkipFrames);
+    // Once a stream has played, frames go on with the clock while none plays, from `due` on,
+    // so the beats keep their places.
+    std::optional<double> due;
+    // When to connect again; never while a connection is under way or open.
+    constexpr auto never = steady_clock::time_point::max();
+    auto nextTry = never;
+    // A line on stderr has said that the sound is gone.
+    bool said = false;
     std::unique_lock lock(watch_);
-    for (;;) {
-        wake_.wait(lock, [this] { return lost_ || stopping_; });
-        if (stopping_)
-            return;
-        lock.unlock();
-        std::fprintf(stderr, "Sound output lost; trying to reopen it every second.\n");
-        Disconnect();
-        // Frames go on with the clock while no server listens, so the beats keep their places.
-        double due = Now();
-        auto nextTry = std::chrono::steady_clock::now() + RetryPeriod;
-        bool back = false;
-        while (!back) {
-            lock.lock();
-            if (stopping_)
-                return;
+    while (!stopping_) {
+        if (lost_) {
             lost_ = false;
-            wake_.wait_for(lock, std::chrono::duration<double, std::milli>(std::max(0.0, due - Now())),
-                           [this] { return stopping_; });
-            if (stopping_)
-                return;
+            const bool played = std::exchange(playing_, false);
             lock.unlock();
-            for (; due <= Now(); due += 1000.0 * SkipFrames / Rate) {
-                mixer_.Render(nothing.data(), SkipFrames);
-                timing_.Advance(mixer_.Rendered());
+            if (played)
+                due = Now();
+            if (!said && played)
+                std::fprintf(stderr, "Sound output lost; trying to reopen it every second.\n");
+            else if (!said && Reached())
+                std::fprintf(stderr, "The sound server does not answer; trying again every second.\n");
+            said = said || played || Reached();
+            Disconnect();
+            nextTry = steady_clock::now() + RetryPeriod;
+            lock.lock();
+        } else if (playing_) {
+            if (std::exchange(said, false))
+                std::fprintf(stderr, "Sound output is back.\n");
+            wake_.wait(lock, [this] { return lost_ || stopping_; });
+        } else {
+            auto until = nextTry;
+            if (due) {
+                const std::chrono::duration<double, std::milli> ahead(std::max(0.0, *due - Now()));
+                until =
+                    std::min(until, steady_clock::now() + std::chrono::ceil<steady_clock::duration>(ahead));
             }
-            if (std::chrono::steady_clock::now() >= nextTry) {
-                nextTry = std::chrono::steady_clock::now() + RetryPeriod;
-                back = Connect();
+            const auto woken = [this] { return lost_ || playing_ || stopping_; };
+            if (until == never)
+                wake_.wait(lock, woken);
+            else
+                wake_.wait_until(lock, until, woken);
+            lock.unlock();
+            if (due)
+                CountOn(*due, nothing);
+            if (steady_clock::now() >= nextTry) {
+                nextTry = never;
+                Connect();
             }
+            lock.lock();
         }
-        std::fprintf(stderr, "Sound output is back.\n");
-        lock.lock();
     }
+}
+
+void PulseDevice::CountOn(double& due, std::vector<float>& nothing) {
+    pa_threaded_mainloop_lock(loop_);
+    if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) {
+        for (; due <= Now(); due += 1000.0 * SkipFrames / Rate) {
+            mixer_.Render(nothing.data(), SkipFrames);
+            timing_.Advance(mixer_.Rendered());
+        }
+    }
+    pa_threaded_mainloop_unlock(loop_);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 struct pa_context;
 struct pa_stream;
@@ -26,14 +27,22 @@ struct pa_threaded_mainloop;
 // then starts afresh from the first report after the server has seen it play again, and so
 // does the line of a stream just opened.
 //
-// When the server goes away the stream is closed, a line on stderr says so, and a watcher
-// thread tries to open it again about once a second, meanwhile counting frames on with the
-// clock so that the beats keep their places when the sound comes back.
+// Connecting never waits for the server: the stream opens whenever the server answers, and a
+// watcher thread counts frames on with the clock while no stream plays, so that the beats keep
+// their places when the sound comes (or comes back). When the server goes away, or does not
+// answer a connection in libpulse's time, the connection is closed, a line on stderr says so,
+// and the watcher tries again a second after each failed try.
 class PulseDevice : public AudioDevice {
 public:
-    // UI thread only. Opens the stream for the program `name` (`icon`: its icon's name);
-    // nullptr when no server answers.
+    // UI thread only. Begins connecting for the program `name` (`icon`: its icon's name) and
+    // waits no longer than it takes to learn whether a server takes the connection (Reached);
+    // nullptr when libpulse cannot run.
     static std::unique_ptr<PulseDevice> Open(const QString& name, const QString& icon);
+
+    // Any thread. Whether a server has taken a connection since the opening, or the opening
+    // could not tell (a far server slow to answer): false only while every try so far was
+    // refused at once, as where no server runs.
+    bool Reached() const { return reached_.load(std::memory_order_acquire); }
 
     // UI thread only. Closes the stream and ends the threads.
     ~PulseDevice() override;
@@ -49,12 +58,22 @@ public:
 
 private:
     PulseDevice(QByteArray name, QByteArray icon);
-    // Connects to the server and opens the stream; false when that fails.
-    bool Connect();
+    // Begins connecting to the server; the stream opens once it answers (ContextChanged).
+    void Connect();
+    // The loop's thread, with its lock held: opens the stream on the connection made.
+    void OpenStream();
     // Closes the stream and the connection, if any.
     void Disconnect();
-    // The watcher thread: reopens a lost stream, and counts frames on while there is none.
+    // Any thread: the connection or its stream has failed; the watcher closes it.
+    void Lose();
+    // Any thread: a server has taken the connection.
+    void Reach();
+    // The watcher thread: counts frames on while no stream plays, and connects again a while
+    // after a failure.
     void Watch();
+    // The watcher thread: renders into nothing the frames due by clock time now, from `due` on,
+    // unless a stream plays them.
+    void CountOn(double& due, std::vector<float>& nothing);
 
     // The loop's thread, with its lock held.
     double ReportTiming(pa_stream* stream);
@@ -83,9 +102,14 @@ private:
     // until then the latency it reports rests on where the stream stood still.
     bool timingFresh_ = false;
 
+    // Reached(); set with watch_ held, so that the opening can wait for it.
+    std::atomic<bool> reached_{false};
+    // The watcher's state, guarded by watch_: the connection has failed, the stream is ready to
+    // play, the device closes.
     std::mutex watch_;
     std::condition_variable wake_;
     bool lost_ = false;
+    bool playing_ = false;
     bool stopping_ = false;
     std::thread watcher_;
 };
