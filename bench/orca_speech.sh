@@ -3,7 +3,7 @@
 # with a click or two): Orca runs with its debug log on a virtual screen with an accessibility
 # bus and a speech server, the keys are typed with xdotool, and the speech of every step is
 # printed from the log (SPEECH OUTPUT lines), step by step. Needs orca, speech-dispatcher and
-# espeak-ng, which the tests do not install (scripts/setup.sh installs them with BENCH=orca).
+# espeak-ng, which the tests do not install: apt-get install orca speech-dispatcher espeak-ng.
 # Usage: bench/orca_speech.sh [BUILD_DIR]   (default build)
 # The logs stay in bench-artifacts/orca_speech/.
 set -euo pipefail
@@ -32,7 +32,7 @@ step() { echo "$(date +%H:%M:%S.%6N) $*" >>"$steps"; }
 # Keys typed as a person types them, to whatever has the focus, so that Orca hears them too.
 keys() {
   xdotool key --delay 400 "$@"
-  sleep 1.5
+  sleep 2
 }
 click() {
   xdotool mousemove --window "$window" "$1" "$2" click 1
@@ -120,7 +120,7 @@ sleep 2
 start_program "$bin/Metronome"
 window=$(wait_for_window "Tiktavo Metronom") || fail "the Metronome window did not open"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
-sleep 3
+sleep 6
 step "Metronome: Tab x4, to START"
 keys Tab Tab Tab Tab
 step "Metronome: Space on START"

@@ -474,7 +474,7 @@ void frmMetronom::ShowTempo(int tempo) {
     Fader1->setValue(Tempo - 1);
     AnnounceName(picBPM);
     AnnounceName(lblTempo);
-    AnnounceValue(Fader1);
+    announcer_->ValueChanged(Fader1);
 }
 
 void frmMetronom::SetWeightTempo(int tempo) {
@@ -524,7 +524,7 @@ void frmMetronom::Fader2Scrolling() {
         imgBeat[i - 1]->setVisible(i <= BeatsPerBar);
         imgSnare[i - 1]->setVisible(i <= BeatsPerBar);
     }
-    AnnounceValue(Fader2);
+    announcer_->ValueChanged(Fader2);
     BeatSettingsChanged();
 }
 

@@ -4,6 +4,8 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <utility>
 
 Announcer::Announcer(QWidget* window)
     : QObject(window), window_(window), voice_(new QWidget(window)), quiet_(new QTimer(this)) {
@@ -26,8 +28,21 @@ void Announcer::Say(std::function<QString()> message) {
     quiet_->start();
 }
 
+void Announcer::ValueChanged(QObject* slider) {
+    if (!window_->isVisible())
+        return;
+    if (std::find(changedSliders_.begin(), changedSliders_.end(), slider) == changedSliders_.end())
+        changedSliders_.emplace_back(slider);
+    quiet_->start();
+}
+
 void Announcer::SayPending() {
-    const QString message = pending_();
+    for (const QPointer<QObject>& slider : std::exchange(changedSliders_, {}))
+        if (slider != nullptr)
+            AnnounceValue(slider);
+    if (!pending_)
+        return;
+    const QString message = std::exchange(pending_, {})();
     if (message.isEmpty())
         return;
     said_ = message;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QTimer;
 class QWidget;
@@ -14,7 +16,7 @@ class QWidget;
 //
 // A message is said once the window has been told nothing new for a moment: of a burst (a held
 // key, a turned wheel) only the last message is said. Nothing is said while the window is hidden
-// (as it is built and set up).
+// (as it is built and set up). The value changes of the sliders wait alike.
 class Announcer : public QObject {
     Q_OBJECT
 
@@ -24,6 +26,9 @@ public:
     void Say(const QString& message);
     // A message made as it is said, from what is heard then; an empty one is not said.
     void Say(std::function<QString()> message);
+    // The value of a slider changed: a screen reader is told so with the message, so that where
+    // the slider has the focus it speaks the last value of a burst, not every one.
+    void ValueChanged(QObject* slider);
 
 signals:
     // A message said, as the notification shows it.
@@ -42,4 +47,5 @@ private:
     // What the notification reads: the message said last.
     QString said_;
     std::function<QString()> pending_;
+    std::vector<QPointer<QObject>> changedSliders_;
 };

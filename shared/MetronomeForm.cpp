@@ -147,7 +147,7 @@ void MetronomeForm::FollowWeight() {
     PhaseRate = Pi / (SwingFactor * BeatInterval());
     if (const int tempo = WholeWeightTempo(); tempo != announcedWeightTempo_) {
         announcedWeightTempo_ = tempo;
-        AnnounceValue(PicSlider);
+        announcer_->ValueChanged(PicSlider);
     }
 }
 
