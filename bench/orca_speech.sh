@@ -5,12 +5,13 @@
 # printed from the log (SPEECH OUTPUT lines), step by step. Needs orca, speech-dispatcher and
 # espeak-ng, which the tests do not install: apt-get install orca speech-dispatcher espeak-ng.
 # Usage: bench/orca_speech.sh [BUILD_DIR]   (default build)
-# The logs stay in bench-artifacts/orca_speech/.
+# The logs stay in BUILD_DIR/bench-artifacts/orca_speech/; the script ends with a list of the
+# steps whose speech holds what a person needs to hear, and fails if one does not.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${1:-build}" && pwd)/bin
 command -v orca >/dev/null || { echo "orca is not installed" >&2; exit 2; }
-export E2E_ARTIFACTS=${E2E_ARTIFACTS:-$PWD/bench-artifacts/orca_speech}
+export E2E_ARTIFACTS=${E2E_ARTIFACTS:-$(dirname "$bin")/bench-artifacts/orca_speech}
 export E2E_TIMEOUT=${E2E_TIMEOUT:-400}
 # shellcheck source=../tests/e2e/session.sh
 source "$root/tests/e2e/session.sh"
