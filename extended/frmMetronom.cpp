@@ -8,10 +8,8 @@
 #include "ControlLook.h"
 #include "DX7Sound.h"
 #include "PropertyBag.h"
-#include "SontevaAccessibility.h"
 
 #include <QCompleter>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -87,7 +85,6 @@ frmMetronom::frmMetronom()
       cboPresets(new QComboBox(this)), shpBeat(new QFrame(this)), Combo2(new QComboBox(this)),
       Combo3(new QComboBox(this)), picBeat(new Surface(this)) {
     stayOnTopFocusesDummy_ = true;
-    QAccessible::installFactory(SontevaAccessibleFactory);
     Layout();
 
     connect(Check1, &CheckBoxButton::MouseDown, this, &frmMetronom::Check1MouseDown);
@@ -144,7 +141,8 @@ void frmMetronom::Layout() {
     SetBackground(Check2, Qt::black);
     SetTextColor(Check2, grey);
     SetIndicatorFace(Check2);
-    Label5 = MakeLabel(this, {340, 100, 65, 17}, QStringLiteral("Sound:"), Qt::AlignRight, grey, PixelFont(9.75, true));
+    Label5 = MakeLabel(this, {340, 100, 65, 17}, QStringLiteral("Sound:"), Qt::AlignRight, grey,
+                       PixelFont(9.75, true));
     SetUpCombo(Combo1, {412, 98, 85, 21}, QStringLiteral("Klack"), QColor(0, 192, 0));
     Label4 = MakeLabel(this, {336, 132, 185, 17}, QStringLiteral("Schläge pro Minute (BPM)"),
                        Qt::AlignHCenter, silver, PixelFont(9.75));
@@ -186,7 +184,8 @@ void frmMetronom::Layout() {
     SetBackground(chkAccent, Qt::black);
     SetTextColor(chkAccent, silver);
     SetIndicatorFace(chkAccent);
-    Label7 = MakeLabel(this, {404, 357, 65, 17}, QStringLiteral("Presets:"), Qt::AlignLeft, grey, PixelFont(9.75, true));
+    Label7 = MakeLabel(this, {404, 357, 65, 17}, QStringLiteral("Presets:"), Qt::AlignLeft, grey,
+                       PixelFont(9.75, true));
     SetUpCombo(cboPresets, {456, 356, 85, 21}, QStringLiteral("Rhythmus"), QColor(0, 192, 192));
     // Typed text picks a list item, and with it a preset, only when it matches in letter case
     // too: the completer would otherwise turn "rhythmus" into "Rhythmus".
@@ -278,6 +277,16 @@ void frmMetronom::ShowToScreenReaders() {
     for (int i = 0; i < 4; ++i)
         cmdTempo[i]->setAccessibleName(tempoSteps[i]);
     picBPM->setAccessibleDescription(QStringLiteral("Schläge pro Minute"));
+    // The tempo number is a label in a framed picture: the picture reads as the number.
+    ShowAsText(picBPM, [this] { return lblBPM->text(); });
+    ShowAsText(lblTempo, [this] { return lblTempo->text(); });
+    // Both faders set one more than their knob's position: the tempo 1 to 250, the bar 1 to 8 beats.
+    for (Fader* fader : {Fader1, Fader2})
+        ShowAsSlider(fader, {[fader] { return fader->Value() + 1; },
+                             [fader](int value) { fader->ScrollTo(value - 1); },
+                             1,
+                             [fader] { return fader->Scale() + 1; },
+                             {}});
     Fader1->setAccessibleName(QStringLiteral("Temporegler"));
     Fader2->setAccessibleName(QStringLiteral("Schläge pro Zyklus"));
     Label5->setBuddy(Combo1);
@@ -290,12 +299,22 @@ void frmMetronom::ShowToScreenReaders() {
     KeepQuiet(lblTempo, QStringLiteral("Tempowort"));
     KeepQuiet(lblBeat, QStringLiteral("Schlag"));
     picBeat->setAccessibleDescription(QStringLiteral("Schlag im Takt"));
+    ShowAsText(picBeat, [this] { return QStringLiteral("Schlag ") + lblBeat->text(); });
+    // Cell i of a row: named "Akzent 1, Schlag 3", checked while its flag is True.
     QList<QWidget*> cells;
-    for (const auto* row : {&imgBeat, &imgSnare})
-        for (Image* cell : *row) {
+    for (int accent : {1, 2}) {
+        const std::array<Image*, 8>& row = accent == 1 ? imgBeat : imgSnare;
+        const std::array<Flag, 17>& flags = accent == 1 ? BeatCells : SnareCells;
+        for (int i = 0; i < 8; ++i) {
+            Image* cell = row[i];
+            ShowAsButton(
+                cell, {[accent, i] { return QStringLiteral("Akzent %1, Schlag %2").arg(accent).arg(i + 1); },
+                       [&flags, i] { return flags[i] == FlagTrue; }, [cell] { cell->Press(); },
+                       QAccessible::CheckBox});
             cell->setFocusPolicy(Qt::TabFocus);
             cells.append(cell);
         }
+    }
 
     SetReadingOrder(this, QList<QWidget*>{PicMet, Check2, Label5, Combo1, Label4, Label8, lblTempo,
                                           cmdTempo[2], cmdTempo[0], picBPM, cmdTempo[1], cmdTempo[3], Fader1,
@@ -304,7 +323,6 @@ void frmMetronom::ShowToScreenReaders() {
                               QList<QWidget*>{Label6, Combo2, Label9, Combo3, picBeat, Label2, Label1, Label3,
                                               Tap, Check1});
     SetReadingOrder(PicMet, {PicSlider});
-    RenewAccessibleInterfaces();
 }
 
 void frmMetronom::LoadHandler() {
@@ -340,6 +358,7 @@ void frmMetronom::FirstRun() {
 
     SetUpPendulum();
     ShowTempo(WholeWeightTempo());
+    SetTempoWordHeard(lblTempo->text());
     ShowPendulumAtRest();
 }
 
@@ -375,17 +394,16 @@ void frmMetronom::Check1MouseDown() {
     lblBeat->setText(QStringLiteral("1"));
     if (Check1->text() == QStringLiteral("S T A R T")) {
         Check1->setText(QStringLiteral("S T O P"));
-        AnnounceChecked(Check1);
         Tap->setEnabled(false);
         ResetTap();
         RunBeat();
     } else {
         Check1->setText(QStringLiteral("S T A R T"));
-        AnnounceChecked(Check1);
         Tap->setEnabled(true);
         Stopped = FlagTrue;
         ShowPendulumAtRest();
     }
+    AnnounceRun();
 }
 
 BeatMark frmMetronom::DecideBeat(const Cue& cue) {
@@ -456,7 +474,7 @@ void frmMetronom::ShowTempo(int tempo) {
     Fader1->setValue(Tempo - 1);
     AnnounceName(picBPM);
     AnnounceName(lblTempo);
-    AnnounceValue(Fader1);
+    announcer_->ValueChanged(Fader1);
 }
 
 void frmMetronom::SetWeightTempo(int tempo) {
@@ -465,6 +483,7 @@ void frmMetronom::SetWeightTempo(int tempo) {
     tempo = std::clamp(tempo, LowestTempo, HighestTempo);
     GetSldrTop(tempo);
     ShowTempo(tempo);
+    AnnounceTempo(Tempo, lblTempo->text());
     // While running, the beats follow the weight from the next beat that can still move.
     if (Stopped != FlagTrue)
         measuredTempo_ = Tempo;
@@ -472,6 +491,7 @@ void frmMetronom::SetWeightTempo(int tempo) {
 
 void frmMetronom::ShowWeightTempo() {
     ShowTempo(WholeWeightTempo());
+    AnnounceTempo(Tempo, lblTempo->text());
 }
 
 void frmMetronom::ShowNewestTap(const QListWidgetItem* newest) {
@@ -504,7 +524,7 @@ void frmMetronom::Fader2Scrolling() {
         imgBeat[i - 1]->setVisible(i <= BeatsPerBar);
         imgSnare[i - 1]->setVisible(i <= BeatsPerBar);
     }
-    AnnounceValue(Fader2);
+    announcer_->ValueChanged(Fader2);
     BeatSettingsChanged();
 }
 

@@ -5,7 +5,6 @@
 #include "Artwork.h"
 #include "Commands.h"
 #include "ControlLook.h"
-#include "MetronomeAccessibility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +36,6 @@ QString ThreeDigits(double tempo) {
 frmMetronom::frmMetronom()
     : MetronomeForm(QSize(308, 508), 300), picBPM(new Surface(PicMet)), Image1(new Image(PicMet)),
       Image2(new Image(PicMet)), PicBlue(new Image(this)), PicRed(new Image(this)) {
-    QAccessible::installFactory(MetronomeAccessibleFactory);
     Layout();
     connect(Check1, &CheckBoxButton::MouseUp, this, &frmMetronom::Check1MouseUp);
     // The sound of a beat is decided ahead; a new one is heard from the next beat that can
@@ -129,13 +127,17 @@ void frmMetronom::ShowToScreenReaders() {
     PicMet->setAccessibleName(QStringLiteral("Metronom"));
     Combo1->setAccessibleDescription(QStringLiteral("Klang"));
     Check2->setAccessibleName(QStringLiteral("immer im Vordergrund"));
+    // The tempo display's digits are printed into a picture: it reads as the tempo.
+    ShowAsText(picBPM, [this] { return ShownTempo(); });
     picBPM->setAccessibleDescription(QStringLiteral("Schläge pro Minute"));
+    // The lamps are pictures of their own drawing.
+    ShowAsGraphic(Image1);
+    ShowAsGraphic(Image2);
     Image1->setAccessibleName(QStringLiteral("Schlaglampe links"));
     Image2->setAccessibleName(QStringLiteral("Schlaglampe rechts"));
     SetReadingOrder(this, {PicMet});
     SetReadingOrder(PicMet,
                     {Combo1, Check2, PicSlider, Image1, picBPM, Image2, Label2, Label1, Label3, Check1, Tap});
-    RenewAccessibleInterfaces();
 }
 
 QString frmMetronom::ShownTempo() const {
@@ -164,6 +166,7 @@ void frmMetronom::PrintTempo(double tempo) {
 void frmMetronom::ShowSetTempo(double tempo) {
     PrintTempo(tempo);
     AnnounceName(picBPM);
+    AnnounceTempo(static_cast<int>(std::lround(tempo)), QString());
 }
 
 void frmMetronom::Check1MouseUp() {
@@ -171,14 +174,12 @@ void frmMetronom::Check1MouseUp() {
     if (Check1->text() == QStringLiteral("START")) {
         SetColors(Check1, QColor(255, 0, 0), Qt::white);
         Check1->setText(QStringLiteral("STOP"));
-        AnnounceChecked(Check1);
         Tap->setEnabled(false);
         ResetTap();
         RunBeat();
     } else {
         SetColors(Check1, Qt::black, QColor(255, 255, 0));
         Check1->setText(QStringLiteral("START"));
-        AnnounceChecked(Check1);
         Tap->setEnabled(true);
         Image1->SetPicture(PicBlue->Picture());
         Image2->SetPicture(PicRed->Picture());
@@ -186,6 +187,7 @@ void frmMetronom::Check1MouseUp() {
         Stopped = FlagTrue;
         ShowPendulumAtRest();
     }
+    AnnounceRun();
 }
 
 BeatMark frmMetronom::DecideBeat(const Cue& cue) {

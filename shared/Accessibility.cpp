@@ -1,48 +1,74 @@
 #include "Accessibility.h"
 
-#include "ButtonAccessible.h"
-#include "MetronomeForm.h"
+#include "TextAccessible.h"
 #include "ViewAccessible.h"
-#include "WeightAccessible.h"
 
 #include <QLabel>
+#include <QWidget>
 
 namespace {
-// START and TAP show their words letter-spaced ("S T A R T"); a screen reader says the word.
-QString CaptionWord(const QAbstractButton* button) {
-    QString word = button->text();
-    word.remove(QLatin1Char(' '));
-    return word;
+using Make = std::function<QAccessibleInterface*(QWidget*)>;
+
+// What a control carries for the factory: how its interface is made.
+class AccessibleKind : public QObject {
+public:
+    AccessibleKind(QWidget* control, Make make) : QObject(control), make_(std::move(make)) {}
+    QAccessibleInterface* Interface(QWidget* control) const { return make_(control); }
+
+private:
+    const Make make_;
+};
+
+const AccessibleKind* KindOf(const QObject* object) {
+    for (const QObject* child : object->children())
+        if (const auto* kind = dynamic_cast<const AccessibleKind*>(child))
+            return kind;
+    return nullptr;
 }
 
-ButtonAccessible* BigButton(CheckBoxButton* button, bool startStop) {
-    ButtonAccessible::Behaviour behaviour;
-    behaviour.name = [button] { return CaptionWord(button); };
-    // START/STOP is a toggle that is on while the metronome runs, when it reads STOP.
-    if (startStop)
-        behaviour.isOn = [button] { return CaptionWord(button) == QLatin1String("STOP"); };
-    // Queued, as for the keys: the press runs from the event loop after the screen reader's
-    // call has returned.
-    behaviour.press = [button] { KeysAndWheel::PressLater(button); };
-    return new ButtonAccessible(button, std::move(behaviour));
+QAccessibleInterface* Factory(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    const AccessibleKind* kind = widget != nullptr ? KindOf(widget) : nullptr;
+    return kind != nullptr ? kind->Interface(widget) : nullptr;
+}
+
+void Carry(QWidget* control, Make make) {
+    delete KindOf(control);
+    // Qt keeps the first interface it made for a control until the control goes, and some
+    // controls are asked for one as they are made; one made before the control carried its kind
+    // is dropped, and the next request makes the right one.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(control))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    new AccessibleKind(control, std::move(make));
 }
 } // namespace
 
-QAccessibleInterface* FormAccessibleFactory(const QString&, QObject* object) {
-    auto* widget = qobject_cast<QWidget*>(object);
-    auto* form = widget != nullptr ? qobject_cast<MetronomeForm*>(widget->window()) : nullptr;
-    if (form == nullptr)
-        return nullptr;
-    // Decided by what the control is, never by what the window sets later: Qt keeps the first
-    // interface it made for a control, which may be while the window is still being built.
-    if (widget == form->PicSlider)
-        return new WeightAccessible(widget, form);
-    if (widget == form->Check1 || widget == form->Tap)
-        return BigButton(static_cast<CheckBoxButton*>(widget), widget == form->Check1);
-    if (widget == form || qobject_cast<Surface*>(widget) != nullptr)
-        return new ViewAccessible(widget, widget == form ? QAccessible::Window : QAccessible::Pane,
-                                  [form, widget] { return form->ReadingOrder(widget); });
-    return nullptr;
+void InstallAccessibleFactory() {
+    QAccessible::installFactory(Factory);
+}
+
+void ShowAsButton(QWidget* control, ButtonAccessible::Behaviour behaviour) {
+    Carry(control, [behaviour](QWidget* w) { return new ButtonAccessible(w, behaviour); });
+}
+
+void ShowAsSlider(QWidget* control, SliderAccessible::Scale scale) {
+    Carry(control, [scale](QWidget* w) { return new SliderAccessible(w, scale); });
+}
+
+void ShowAsText(QWidget* display, std::function<QString()> text) {
+    Carry(display, [text](QWidget* w) { return new TextAccessible(w, QAccessible::StaticText, text); });
+}
+
+void ShowAsView(QWidget* view, QAccessible::Role role, std::function<QList<QWidget*>()> shown) {
+    Carry(view, [role, shown](QWidget* w) { return new ViewAccessible(w, role, shown); });
+}
+
+void ShowAsGraphic(QWidget* picture) {
+    Carry(picture, [](QWidget* w) { return new QAccessibleWidget(w, QAccessible::Graphic); });
+}
+
+void ShowAsNotification(QWidget* voice, std::function<QString()> message) {
+    Carry(voice, [message](QWidget* w) { return new TextAccessible(w, QAccessible::Notification, message); });
 }
 
 void AnnounceValue(QObject* control) {
@@ -58,13 +84,18 @@ void AnnounceName(QObject* control) {
     QAccessible::updateAccessibility(&event);
 }
 
-void KeepQuiet(QLabel* label, const QString& name) {
-    label->setAccessibleName(name);
-}
-
 void AnnounceChecked(QObject* control) {
     QAccessible::State changed;
     changed.checked = true;
     QAccessibleStateChangeEvent event(control, changed);
     QAccessible::updateAccessibility(&event);
+}
+
+void AnnounceFocus(QObject* control) {
+    QAccessibleEvent event(control, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
+void KeepQuiet(QLabel* label, const QString& name) {
+    label->setAccessibleName(name);
 }

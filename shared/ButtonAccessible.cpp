@@ -3,7 +3,7 @@
 #include <QWidget>
 
 ButtonAccessible::ButtonAccessible(QWidget* control, Behaviour behaviour)
-    : QAccessibleWidget(control, QAccessible::Button), behaviour_(std::move(behaviour)) {}
+    : QAccessibleWidget(control, behaviour.role), behaviour_(std::move(behaviour)) {}
 
 QString ButtonAccessible::text(QAccessible::Text t) const {
     if (t == QAccessible::Name)

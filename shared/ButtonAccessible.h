@@ -5,7 +5,9 @@
 
 // A control that a screen reader should find as a button, though it is a drawn picture or a
 // button named by a spaced caption: a name, a press that does what a click does, and for a
-// toggle whether it is on.
+// toggle whether it is on. A toggle that is a setting (a cell of the bar) is a check box: Orca
+// says whether a check box is checked when it is reached and when it changes, where it says
+// nothing of a checked push button.
 class ButtonAccessible : public QAccessibleWidget {
 public:
     struct Behaviour {
@@ -13,6 +15,7 @@ public:
         // Empty for a button that is no toggle.
         std::function<bool()> isOn;
         std::function<void()> press;
+        QAccessible::Role role = QAccessible::Button;
     };
 
     ButtonAccessible(QWidget* control, Behaviour behaviour);

@@ -9,9 +9,9 @@
 #include <QFocusEvent>
 #include <QFocusFrame>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -56,15 +56,28 @@ KeysAndWheel::KeysAndWheel(QWidget* window, CheckBoxButton* startStop, CheckBoxB
     focusFrame_->hide();
 }
 
-void KeysAndWheel::AddWheelArea(QWidget* area) { wheelAreas_.emplace_back(area); }
+void KeysAndWheel::AddWheelArea(QWidget* area) {
+    wheelAreas_.emplace_back(area);
+}
 
 void KeysAndWheel::AddSlider(QWidget* slider, std::function<void(int)> step) {
+    if (!step)
+        tempoSliders_.push_back(slider);
     sliders_[slider] = step ? std::move(step) : stepTempo_;
     slider->setFocusPolicy(Qt::TabFocus);
 }
 
 bool KeysAndWheel::FocusFromKeyboard() const {
     return tabbedTo_ != nullptr && tabbedTo_ == QApplication::focusWidget();
+}
+
+bool KeysAndWheel::FocusOnTempoSlider() const {
+    return std::find(tempoSliders_.begin(), tempoSliders_.end(), QApplication::focusWidget()) !=
+           tempoSliders_.end();
+}
+
+QWidget* KeysAndWheel::Clicked() const {
+    return clicked_;
 }
 
 bool KeysAndWheel::eventFilter(QObject* watched, QEvent* event) {
@@ -83,6 +96,12 @@ bool KeysAndWheel::eventFilter(QObject* watched, QEvent* event) {
             if (ComboOf(widget) != nullptr)
                 chosenIn_ = nullptr;
             tabbedTo_ = nullptr;
+            // A press that the control leaves unhandled goes on to the controls holding it: the
+            // control clicked is the first to get it.
+            const quint64 at = static_cast<const QMouseEvent&>(*event).timestamp();
+            if (clicked_ == nullptr || at != clickedAt_ || !widget->isAncestorOf(clicked_))
+                clicked_ = widget;
+            clickedAt_ = at;
             focusFrame_->setWidget(nullptr);
         }
         return false;
@@ -197,6 +216,7 @@ bool KeysAndWheel::PressFocused(QWidget* receiver, bool autoRepeat) {
 void KeysAndWheel::FocusArrived(QWidget* receiver, Qt::FocusReason reason) {
     if (ByTab(reason)) {
         tabbedTo_ = receiver;
+        clicked_ = nullptr;
         QComboBox* combo = ComboOf(receiver);
         focusFrame_->setWidget(combo != nullptr ? combo : receiver);
     } else if (!Returns(reason)) {

@@ -42,6 +42,10 @@ public:
     // Whether the control with the focus was reached with Tab (or Shift+Tab) and has not been
     // clicked since.
     bool FocusFromKeyboard() const;
+    // Whether the control with the focus is a slider of the tempo.
+    bool FocusOnTempoSlider() const;
+    // What was clicked last in the window, since the focus last moved by Tab; nullptr if nothing.
+    QWidget* Clicked() const;
 
     // Presses the button once the current event is done, as a click does: START and STOP run
     // from the event loop, not inside the key's delivery through the application-wide filter.
@@ -69,6 +73,10 @@ private:
     // Wheel movement short of a whole notch (touchpads send small deltas), in eighths of a degree.
     int wheelRest_ = 0;
     std::map<QWidget*, std::function<void(int)>> sliders_;
+    std::vector<QWidget*> tempoSliders_;
+    QPointer<QWidget> clicked_;
+    // When clicked_ was pressed.
+    quint64 clickedAt_ = 0;
     // The control reached with Tab, while it keeps the focus.
     QPointer<QWidget> tabbedTo_;
     QFocusFrame* focusFrame_;

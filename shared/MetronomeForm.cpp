@@ -4,7 +4,6 @@
 #include "BitBlt.h"
 #include "Clock.h"
 #include "Commands.h"
-#include "Events.h"
 #include "FrameTicker.h"
 #include "Program.h"
 #include "SystemMove.h"
@@ -38,6 +37,13 @@ int N32(double x) {
 QPointF Point(double x, double y) {
     return {static_cast<float>(x), static_cast<float>(y)};
 }
+
+// START and TAP show their words letter-spaced ("S T A R T"); a screen reader says the word.
+QString CaptionWord(const QAbstractButton* button) {
+    QString word = button->text();
+    word.remove(QLatin1Char(' '));
+    return word;
+}
 } // namespace
 
 MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
@@ -49,20 +55,18 @@ MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
       Tap(new CheckBoxButton(this)), Check1(new CheckBoxButton(this)), Check2(new QCheckBox(this)),
       Combo1(new QComboBox(this)),
       keysAndWheel_(new KeysAndWheel(this, Check1, Tap, [this](int step) { StepTempo(step); })),
-      beats_([this](const Cue& cue) { return DecideBeat(cue); },
-             [this](const BeatMark& mark) { RewindBar(mark); }),
+      announcer_(new Announcer(this)), beats_([this](const Cue& cue) { return DecideBeat(cue); },
+                                              [this](const BeatMark& mark) { RewindBar(mark); }),
       silentDevice_(OfflineDevice::FollowingTheClock(1000)), frames_(new FrameTicker(this)),
       weightLowestTop_(weightLowestTop) {
     setFixedSize(clientSize);
-    QAccessible::installFactory(FormAccessibleFactory);
+    ShowSharedControlsToScreenReaders();
     // The helpers out of sight take no focus; the weight, a slider of the tempo, takes it by Tab.
     for (QWidget* helper : std::initializer_list<QWidget*>{dummy, File1, Text2, List1})
         helper->setFocusPolicy(Qt::NoFocus);
     setAccessibleDescription(QStringLiteral(
         "Metronom mit Pendel. Das Gewicht am Pendel stellt das Tempo ein. Leertaste: Start und Stopp, "
         "T: Tap, Pfeiltasten und Bild auf, Bild ab: Tempo."));
-    PicSlider->setAccessibleName(QStringLiteral("Tempo"));
-    PicSlider->setAccessibleDescription(QStringLiteral("Gewicht am Pendel, Schläge pro Minute"));
     // At start the focus rests on dummy, as after a click: no control shows it.
     dummy->setFocus();
     keysAndWheel_->AddSlider(PicSlider);
@@ -78,6 +82,20 @@ MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
     connect(Tap, &CheckBoxButton::MouseDown, this, &MetronomeForm::TapMouseDown);
     connect(Tap, &CheckBoxButton::MouseUp, this, &MetronomeForm::TapMouseUp);
     connect(Check2, &QCheckBox::clicked, this, &MetronomeForm::StayOnTopClick);
+}
+
+void MetronomeForm::ShowSharedControlsToScreenReaders() {
+    ShowAsView(this, QAccessible::Window, [this] { return ReadingOrder(this); });
+    PicSlider->setAccessibleName(QStringLiteral("Tempo"));
+    PicSlider->setAccessibleDescription(QStringLiteral("Gewicht am Pendel, Schläge pro Minute"));
+    // While the pendulum swings the weight is drawn into the picture instead: it still shows.
+    ShowAsSlider(PicSlider,
+                 {[this] { return WholeWeightTempo(); }, [this](int tempo) { SetWeightTempo(tempo); },
+                  LowestTempo, [] { return HighestTempo; }, [this] { return PicMet->isVisible(); }});
+    // START/STOP is a toggle that is on while the metronome runs.
+    ShowAsButton(Check1, {[this] { return CaptionWord(Check1); }, [this] { return Stopped == FlagFalse; },
+                          [this] { KeysAndWheel::PressLater(Check1); }});
+    ShowAsButton(Tap, {[this] { return CaptionWord(Tap); }, {}, [this] { KeysAndWheel::PressLater(Tap); }});
 }
 
 void MetronomeForm::SetUpPendulum() {
@@ -129,7 +147,7 @@ void MetronomeForm::FollowWeight() {
     PhaseRate = Pi / (SwingFactor * BeatInterval());
     if (const int tempo = WholeWeightTempo(); tempo != announcedWeightTempo_) {
         announcedWeightTempo_ = tempo;
-        AnnounceValue(PicSlider);
+        announcer_->ValueChanged(PicSlider);
     }
 }
 
@@ -172,15 +190,31 @@ QList<QWidget*> MetronomeForm::ReadingOrder(const QWidget* view) const {
 
 void MetronomeForm::SetReadingOrder(QWidget* view, const QList<QWidget*>& controls) {
     readingOrder_[view] = controls;
+    if (view != this)
+        ShowAsView(view, QAccessible::Pane, [this, view] { return ReadingOrder(view); });
 }
 
-void MetronomeForm::RenewAccessibleInterfaces() {
-    QList<QObject*> objects{this};
-    for (QWidget* control : findChildren<QWidget*>())
-        objects.append(control);
-    for (QObject* object : objects)
-        if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object))
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
+void MetronomeForm::AnnounceRun() {
+    AnnounceChecked(Check1);
+    announcer_->Say(Stopped == FlagTrue ? QStringLiteral("Metronom steht")
+                                        : QStringLiteral("Metronom läuft"));
+}
+
+void MetronomeForm::SetTempoWordHeard(const QString& word) {
+    announcedWord_ = word;
+}
+
+void MetronomeForm::AnnounceTempo(int tempo, const QString& word) {
+    // The word is compared with the one heard last when the tempo is said, not with the one of the
+    // step before: a burst that changes the word says it.
+    announcer_->Say([this, tempo, word, numberHeard = keysAndWheel_->FocusOnTempoSlider()] {
+        QStringList said;
+        if (!numberHeard)
+            said.append(QString::number(tempo));
+        if (word != std::exchange(announcedWord_, word))
+            said.append(word);
+        return said.join(QStringLiteral(", "));
+    });
 }
 
 bool MetronomeForm::focusNextPrevChild(bool next) {
@@ -188,11 +222,12 @@ bool MetronomeForm::focusNextPrevChild(bool next) {
     AppendTabStops(this, stops);
     if (stops.isEmpty())
         return QWidget::focusNextPrevChild(next);
-    // The control that holds the focus, or holds the part of it that has it (a combo box's text).
-    QWidget* holder = focusWidget();
+    // The control clicked since the focus last moved by Tab, else the control that holds the focus,
+    // or holds the part of it that has it (a combo box's text).
+    QWidget* holder = keysAndWheel_->Clicked() != nullptr ? keysAndWheel_->Clicked() : focusWidget();
     while (holder != nullptr && !stops.contains(holder))
         holder = holder->parentWidget();
-    // From dummy, or from nowhere, Tab starts at the first control and Shift+Tab at the last.
+    // From nowhere, Tab starts at the first control and Shift+Tab at the last.
     const qsizetype at = holder != nullptr ? stops.indexOf(holder) : (next ? -1 : stops.size());
     const qsizetype to = (at + (next ? 1 : -1) + stops.size()) % stops.size();
     stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
@@ -208,9 +243,15 @@ void MetronomeForm::AppendTabStops(const QWidget* view, QList<QWidget*>& stops) 
 }
 
 void MetronomeForm::HandFocusToDummy() {
-    // The weight hides while the pendulum swings and cannot keep the focus through START.
-    if (!keysAndWheel_->FocusFromKeyboard() || focusWidget() == PicSlider)
-        dummy->setFocus();
+    if (keysAndWheel_->FocusFromKeyboard()) {
+        if (focusWidget() == PicSlider)
+            Check1->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    const bool moved = !dummy->hasFocus();
+    dummy->setFocus();
+    if (QWidget* clicked = keysAndWheel_->Clicked(); moved && clicked != nullptr)
+        AnnounceFocus(clicked);
 }
 
 double MetronomeForm::Round2(double& Number) {

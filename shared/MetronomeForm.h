@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Announcer.h"
 #include "BeatScheduler.h"
 #include "CheckBoxButton.h"
 #include "FileListBox.h"
@@ -103,10 +104,6 @@ public:
     // `pivot`: the boxes a frame hands to the screen.
     static QRegion LineBand(QPointF pivot, QPointF from, QPointF to);
 
-    // What a screen reader finds in `view` (the window, or a picture holding controls), in
-    // reading order; empty for any other control.
-    QList<QWidget*> ReadingOrder(const QWidget* view) const;
-
 protected:
     // clientSize: the fixed inside of the window; weightLowestTop: the largest top a drag
     // of the weight accepts.
@@ -127,18 +124,23 @@ protected:
     void BeatSettingsChanged();
     // Forgets the tap series and hides its display.
     void ResetTap();
-    // After a click the focus goes to dummy, so that no focus frame stays on the control clicked.
-    // A control reached with Tab keeps it: its user goes on from there with the keyboard, and a
-    // screen reader tells what the press did where the user is. Only the weight gives it up, for
-    // it hides while the pendulum swings.
+    // After a click the focus goes to dummy, so that no focus frame stays on the control clicked;
+    // a screen reader is told that the user stays on the control clicked, and Tab goes on from
+    // there. A control reached with Tab keeps the focus: its user goes on from there with the
+    // keyboard, and a screen reader tells what the press did where the user is. Only the weight
+    // gives it up, for it hides while the pendulum swings: START, which it started, takes it.
     void HandFocusToDummy();
-    // The controls a screen reader finds in `view`, in reading order; Tab follows the same order.
+    // The controls a screen reader finds in `view` (the window, or a picture holding controls), in
+    // reading order; Tab follows the same order.
     void SetReadingOrder(QWidget* view, const QList<QWidget*>& controls);
-    // Qt keeps the first accessible interface it makes for a control, and a control may be asked
-    // for one while the window is still being built (a label announces its first text as it is
-    // made), before the window's factory knows it. Once the window is built they are made anew,
-    // so that every control gets the interface meant for it.
-    void RenewAccessibleInterfaces();
+    // Tells a screen reader that the metronome now runs or stands still, as `Stopped` says: START's
+    // state, and the same words whatever pressed it.
+    void AnnounceRun();
+    // Tells a screen reader the whole tempo a person set: its number, unless the tempo slider with
+    // the focus says it as its value, and `word` (empty for none) when it differs from the last.
+    void AnnounceTempo(int tempo, const QString& word);
+    // The tempo word shown as the window is set up, which a screen reader reads there.
+    void SetTempoWordHeard(const QString& word);
 
     // Decides what the next beat of the bar sounds like, plays it at `cue` and tells what to
     // show for it when it is heard.
@@ -164,12 +166,16 @@ protected:
     bool stayOnTopFocusesDummy_ = false;
     // The keys and the wheel; each window adds the displays the wheel acts over.
     KeysAndWheel* keysAndWheel_;
+    // What the window says to a screen reader by itself.
+    Announcer* announcer_;
 
     void closeEvent(QCloseEvent* event) override;
     // Tab and Shift+Tab go through the controls that take the focus, in reading order, round.
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The window, the weight, START and TAP as a screen reader finds them.
+    void ShowSharedControlsToScreenReaders();
     void SliderMouseDown(int button, int shift, double x, double y);
     void SliderMouseMove(int button, int shift, double x, double y);
     void PicMetMouseDown(int button, int shift, double x, double y);
@@ -179,6 +185,9 @@ private:
     void StayOnTopClick();
     // Recomputes the weight's distance from the pivot, its reach and the phase rate.
     void FollowWeight();
+    // What a screen reader finds in `view` (the window, or a picture holding controls), in
+    // reading order; empty for any other control.
+    QList<QWidget*> ReadingOrder(const QWidget* view) const;
     // The controls Tab stops at, in reading order: those that take the focus, shown and enabled.
     void AppendTabStops(const QWidget* view, QList<QWidget*>& stops) const;
     // One frame of the running metronome at clock time `now`: the beats decided ahead and
@@ -211,4 +220,6 @@ private:
     std::map<const QWidget*, QList<QWidget*>> readingOrder_;
     // The tempo a screen reader last heard of from the weight.
     int announcedWeightTempo_ = 0;
+    // The tempo word a screen reader last heard.
+    QString announcedWord_;
 };

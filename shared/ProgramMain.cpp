@@ -1,5 +1,6 @@
 #include "ProgramMain.h"
 
+#include "Accessibility.h"
 #include "App.h"
 #include "Program.h"
 #include "audio/AudioOutput.h"
@@ -22,6 +23,7 @@ int RunProgram(int argc, char** argv, const QString& name, const std::function<v
     QApplication::setApplicationName(name);
     QApplication::setDesktopFileName(QStringLiteral("org.tiktavo.") + name);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    InstallAccessibleFactory();
     if (!StartProgram(start))
         return 0;
     const int code = QApplication::exec();

@@ -1,7 +1,7 @@
 #include "TextAccessible.h"
 
-TextAccessible::TextAccessible(QWidget* display, std::function<QString()> text)
-    : QAccessibleWidget(display, QAccessible::StaticText), text_(std::move(text)) {}
+TextAccessible::TextAccessible(QWidget* display, QAccessible::Role role, std::function<QString()> text)
+    : QAccessibleWidget(display, role), text_(std::move(text)) {}
 
 QString TextAccessible::text(QAccessible::Text t) const {
     if (t == QAccessible::Name)

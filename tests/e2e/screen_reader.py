@@ -248,7 +248,7 @@ def sonteva(window_id, dump_path, events_path):
         ("push button", "Tempo −1"), ("push button", "Tempo +1"), ("push button", "Tempo +10"),
         ("slider", "Temporegler"), ("slider", "Schläge pro Zyklus"), ("check box", "Akzente"),
         ("combo box", "Normal"), ("combo box", "Bassdrum"), ("combo box", "Snare"),
-        ("push button", "Akzent 1, Schlag 1"), ("push button", "Akzent 2, Schlag 3"), ("label", "Schlag 1"),
+        ("check box", "Akzent 1, Schlag 1"), ("check box", "Akzent 2, Schlag 3"), ("label", "Schlag 1"),
         ("push button", "TAP"), ("push button", "START")])
     weight = check_slider(window, "Tempo", 120, 22, 275)
     check_slider(window, "Temporegler", 120, 1, 250)
@@ -256,7 +256,7 @@ def sonteva(window_id, dump_path, events_path):
     beat_panel = find(window, "label", "Schlag 1")
     start = find(window, "push button", "START")
     expect(start is not None and not is_checked(start), "START is on before it was pressed")
-    cell = find(window, "push button", "Akzent 1, Schlag 1")
+    cell = find(window, "check box", "Akzent 1, Schlag 1")
     expect(cell is not None and is_checked(cell), "cell 1 of accent 1 is not on")
     sound = find(window, "combo box", "Klack")
     expect(sound is not None and any(r.getRelationType() == pyatspi.RELATION_LABELLED_BY
@@ -345,7 +345,7 @@ def sonteva(window_id, dump_path, events_path):
     heard = {(kind, role, name, detail) for _, kind, role, name, detail in chosen}
     for announcement in [("accessible-name", "combo box", "Kick", "Kick"),
                          ("checked", "check box", "Akzente", "1"),
-                         ("checked", "push button", "Akzent 2, Schlag 3", "0")]:
+                         ("checked", "check box", "Akzent 2, Schlag 3", "0")]:
         expect(announcement in heard, f"not announced after the preset was chosen: {announcement}")
 
 

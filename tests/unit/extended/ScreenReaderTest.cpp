@@ -1,10 +1,13 @@
 #include "AccessibleTree.h"
+#include "Announcer.h"
 #include "Artwork.h"
+#include "HeardAnnouncements.h"
 #include "SontevaFixture.h"
 #include "Sounded.h"
 
 #include <QApplication>
 #include <QFocusFrame>
+#include <QKeyEvent>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -62,12 +65,6 @@ protected:
         QAccessibleInterface* accessible = Accessible(control);
         return accessible != nullptr ? accessible->valueInterface() : nullptr;
     }
-    void Press(QWidget* control) {
-        QAccessibleActionInterface* action = Accessible(control)->actionInterface();
-        ASSERT_NE(action, nullptr);
-        ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
-        action->doAction(QAccessibleActionInterface::pressAction());
-    }
     void Activate() {
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -103,22 +100,22 @@ TEST_F(ScreenReader, EveryControlHasItsRoleNameAndStateOrValue) {
         "  CheckBox \"Akzente\" unchecked",
         "  StaticText \"Presets:\"",
         "  ComboBox \"Normal\" labelled by \"Presets:\"",
-        "  Button \"Akzent 1, Schlag 1\" checked",
-        "  Button \"Akzent 1, Schlag 2\" unchecked",
-        "  Button \"Akzent 1, Schlag 3\" unchecked",
-        "  Button \"Akzent 1, Schlag 4\" unchecked",
-        "  Button \"Akzent 1, Schlag 5\" checked hidden",
-        "  Button \"Akzent 1, Schlag 6\" unchecked hidden",
-        "  Button \"Akzent 1, Schlag 7\" unchecked hidden",
-        "  Button \"Akzent 1, Schlag 8\" unchecked hidden",
-        "  Button \"Akzent 2, Schlag 1\" unchecked",
-        "  Button \"Akzent 2, Schlag 2\" unchecked",
-        "  Button \"Akzent 2, Schlag 3\" checked",
-        "  Button \"Akzent 2, Schlag 4\" unchecked",
-        "  Button \"Akzent 2, Schlag 5\" unchecked hidden",
-        "  Button \"Akzent 2, Schlag 6\" unchecked hidden",
-        "  Button \"Akzent 2, Schlag 7\" checked hidden",
-        "  Button \"Akzent 2, Schlag 8\" unchecked hidden",
+        "  CheckBox \"Akzent 1, Schlag 1\" checked",
+        "  CheckBox \"Akzent 1, Schlag 2\" unchecked",
+        "  CheckBox \"Akzent 1, Schlag 3\" unchecked",
+        "  CheckBox \"Akzent 1, Schlag 4\" unchecked",
+        "  CheckBox \"Akzent 1, Schlag 5\" checked hidden",
+        "  CheckBox \"Akzent 1, Schlag 6\" unchecked hidden",
+        "  CheckBox \"Akzent 1, Schlag 7\" unchecked hidden",
+        "  CheckBox \"Akzent 1, Schlag 8\" unchecked hidden",
+        "  CheckBox \"Akzent 2, Schlag 1\" unchecked",
+        "  CheckBox \"Akzent 2, Schlag 2\" unchecked",
+        "  CheckBox \"Akzent 2, Schlag 3\" checked",
+        "  CheckBox \"Akzent 2, Schlag 4\" unchecked",
+        "  CheckBox \"Akzent 2, Schlag 5\" unchecked hidden",
+        "  CheckBox \"Akzent 2, Schlag 6\" unchecked hidden",
+        "  CheckBox \"Akzent 2, Schlag 7\" checked hidden",
+        "  CheckBox \"Akzent 2, Schlag 8\" unchecked hidden",
         "  StaticText \"Akzent 1 :\"",
         "  ComboBox \"Bassdrum\" labelled by \"Akzent 1 :\"",
         "  StaticText \"Akzent 2 :\"",
@@ -146,8 +143,9 @@ TEST_F(ScreenReader, TheTreeFollowsWhatTheWindowShows) {
           "  ComboBox \"HiHat\" labelled by \"Sound:\"",
           "  ComboBox \"HandClaps\" labelled by \"Akzent 2 :\"",
           "  Slider \"Schläge pro Zyklus\" = 6 (1..8 by 1)", "  StaticText \"6\"",
-          "  Button \"Akzent 1, Schlag 5\" checked", "  Button \"Akzent 1, Schlag 6\" unchecked",
-          "  Button \"Akzent 1, Schlag 7\" unchecked hidden", "  Button \"Akzent 2, Schlag 3\" unchecked"})
+          "  CheckBox \"Akzent 1, Schlag 5\" checked", "  CheckBox \"Akzent 1, Schlag 6\" unchecked",
+          "  CheckBox \"Akzent 1, Schlag 7\" unchecked hidden",
+          "  CheckBox \"Akzent 2, Schlag 3\" unchecked"})
         EXPECT_TRUE(tree.contains(QString::fromUtf8(line))) << line;
 }
 
@@ -236,15 +234,15 @@ TEST_F(ScreenReader, FadersReadAndSetWhatTheySet) {
 
 TEST_F(ScreenReader, CellsAndTapArePressedAsAClickPressesThem) {
     QAccessibleInterface* cell = Accessible(form->imgSnare[1]);
-    Press(form->imgSnare[1]);
+    PressAsScreenReader(form->imgSnare[1]);
     EXPECT_EQ(form->SnareCells[1], FlagTrue);
     EXPECT_EQ(form->imgSnare[1]->Picture(), Artwork::BeatTile(2, true));
     EXPECT_TRUE(cell->state().checked);
-    Press(form->imgSnare[1]);
+    PressAsScreenReader(form->imgSnare[1]);
     EXPECT_EQ(form->SnareCells[1], FlagFalse);
     EXPECT_FALSE(cell->state().checked);
 
-    Press(form->Tap);
+    PressAsScreenReader(form->Tap);
     QCoreApplication::processEvents();
     EXPECT_EQ(form->TapStarted, FlagTrue);
     EXPECT_EQ(form->focusWidget(), form->dummy) << "as after a click";
@@ -267,16 +265,16 @@ TEST_F(ScreenReader, StartIsAToggleThatIsOnWhileRunning) {
             checked = start->state().checked;
             tapDisabled = Accessible(form->Tap)->state().disabled;
             // A pressed TAP does nothing while it is disabled.
-            Press(form->Tap);
+            PressAsScreenReader(form->Tap);
             beat = Accessible(form->picBeat)->text(QAccessible::Name);
             shownBeat = form->lblBeat->text();
             stopPressed = true;
-            Press(form->Check1);
+            PressAsScreenReader(form->Check1);
         }
         if (now >= begin + 5000)
             PressStartStop(); // a press the test did not mean to need
     };
-    Press(form->Check1);
+    PressAsScreenReader(form->Check1);
     QCoreApplication::processEvents();
     RunFrames();
     ASSERT_TRUE(stopPressed) << "the press started the metronome";
@@ -331,12 +329,20 @@ TEST_F(ScreenReader, TabGoesThroughTheControlsInReadingOrderAndShowsWhereItIs) {
     Type(Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), form->Check1) << "back from the first to the last";
 
-    // A click hands the focus back to the window, and the frame goes with it.
+    // A click hands the focus back to the window, and the frame goes with it; Tab goes on from
+    // the control clicked.
     QTest::mouseClick(form->cmdTempo[1], Qt::LeftButton);
     EXPECT_EQ(form->focusWidget(), form->dummy);
     EXPECT_EQ(YellowAround(form.get(), form->Check1), 0);
     EXPECT_EQ(YellowAround(form.get(), form->cmdTempo[1]), 0);
     EXPECT_EQ(form->Tempo, 121);
+    Type(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->cmdTempo[3]) << "Tab after a click on Tempo +1";
+    QTest::mouseClick(form->imgBeat[2], Qt::LeftButton);
+    Type(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), form->imgBeat[1])
+        << "Shift+Tab after a click on a cell went to "
+        << NameOf(ControlOf(QApplication::focusWidget())).toStdString();
 }
 
 TEST_F(ScreenReader, SpaceAndReturnPressTheButtonOrCellReachedWithTab) {
@@ -366,9 +372,17 @@ TEST_F(ScreenReader, SpaceAndReturnPressTheButtonOrCellReachedWithTab) {
         EXPECT_EQ(QApplication::focusWidget(), c.control) << "the control keeps the focus";
     }
 
-    // START reached with Tab keeps the focus through START and STOP. From the weight, which hides
-    // while the pendulum swings, Space starts too, and the focus goes where a click sends it.
-    for (QWidget* control : {static_cast<QWidget*>(form->Check1), static_cast<QWidget*>(form->PicSlider)}) {
+    // START reached with Tab keeps the focus through START and STOP, and so does a fader, from
+    // which Space starts and stops as from anywhere. From the weight, which hides while the
+    // pendulum swings, the focus goes to START, which it started: never to a hidden control.
+    const struct {
+        QWidget* control;
+        QWidget* focused;
+    } starts[] = {{form->Check1, form->Check1},
+                  {form->PicSlider, form->Check1},
+                  {form->Fader1, form->Fader1},
+                  {form->Fader2, form->Fader2}};
+    for (const auto& [control, expected] : starts) {
         SCOPED_TRACE(NameOf(control).toStdString());
         QWidget* focusWhileRunning = nullptr;
         const double start = clock.Now();
@@ -385,9 +399,10 @@ TEST_F(ScreenReader, SpaceAndReturnPressTheButtonOrCellReachedWithTab) {
         Type(Qt::Key_Space);
         RunFrames();
         EXPECT_EQ(form->Stopped, FlagTrue);
-        const QWidget* expected = control == form->Check1 ? control : form->dummy;
         EXPECT_EQ(focusWhileRunning, expected);
         EXPECT_EQ(QApplication::focusWidget(), expected);
+        EXPECT_GT(YellowAround(form.get(), expected), RingSize(expected) * 3 / 4)
+            << "no frame where the focus is";
     }
 }
 
@@ -421,4 +436,92 @@ TEST_F(ScreenReader, ArrowKeysStepTheFocusedSlider) {
     form->Fader2->ScrollTo(0);
     Type(Qt::Key_Left);
     EXPECT_EQ(form->BeatsPerBar, 1);
+}
+
+namespace {
+// A key held down: its first press and `repeats` more that the keyboard repeats, then its release,
+// to the control with the focus, as the keyboard sends them.
+void Hold(Qt::Key key, int repeats) {
+    for (int i = 0; i <= repeats; ++i) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), i > 0);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &release);
+}
+
+void WaitForQuiet() {
+    QTest::qWait(Announcer::QuietMilliseconds * 3);
+}
+} // namespace
+
+// A tempo set is said once the keys stop: of a held key only the last tempo, with the tempo word
+// where it changed. Where a tempo slider has the focus, the screen reader says its value itself:
+// only the word is said, and only when it changed.
+TEST_F(ScreenReader, AHeldKeyIsSaidOnceWithTheLastTempo) {
+    Activate();
+    HeardAnnouncements announcements(form.get());
+    const struct {
+        QWidget* focus;
+        Qt::Key key;
+        int repeats;
+        QStringList said;
+    } cases[] = {
+        {form->dummy, Qt::Key_Up, 9, {"130"}},
+        {form->dummy, Qt::Key_Down, 14, {"115, Moderato"}},
+        {form->dummy, Qt::Key_PageUp, 2, {"145, Allegro"}},
+        {form->Fader1, Qt::Key_Right, 4, {}},
+        {form->PicSlider, Qt::Key_Left, 49, {"Andante"}},
+        {form->Fader2, Qt::Key_Up, 3, {}},
+    };
+    QStringList expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << NameOf(c.focus).toStdString() << " key " << c.key);
+        if (c.focus == form->dummy)
+            c.focus->setFocus();
+        else
+            TabTo(c.focus);
+        Hold(c.key, c.repeats);
+        WaitForQuiet();
+        expected += c.said;
+        EXPECT_EQ(Lines(announcements.Said()), Lines(expected));
+    }
+    ExpectTempo(100);
+}
+
+// START and STOP are said in the same words however they are pressed; nothing is said while it
+// runs, whatever the beats show.
+TEST_F(ScreenReader, StartAndStopAreSaidAndNothingWhileRunning) {
+    Activate();
+    HeardAnnouncements announcements(form.get());
+    const std::function<void()> presses[] = {
+        [&] { QTest::mousePress(form->Check1, Qt::LeftButton); },
+        [&] { Type(Qt::Key_Space); },
+        [&] { PressAsScreenReader(form->Check1); },
+    };
+    for (const auto& press : presses) {
+        const double begin = clock.Now();
+        bool heardStart = false;
+        QStringList saidWhileRunning;
+        clock.OnWake = [&](double now) {
+            if (!heardStart) {
+                heardStart = true;
+                WaitForQuiet();
+                saidWhileRunning = announcements.Said();
+            }
+            if (now >= begin + 4000 && form->Stopped == FlagFalse)
+                press();
+        };
+        form->dummy->setFocus();
+        press();
+        QCoreApplication::processEvents();
+        RunFrames();
+        WaitForQuiet();
+        ASSERT_TRUE(heardStart);
+        EXPECT_EQ(saidWhileRunning.size() + 1, announcements.Said().size());
+        EXPECT_EQ(saidWhileRunning.last(), "Metronom läuft");
+        EXPECT_EQ(announcements.Said().last(), "Metronom steht");
+    }
+    EXPECT_EQ(announcements.Said().size(), 6);
+    clock.OnWake = nullptr;
 }

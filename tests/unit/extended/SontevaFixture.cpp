@@ -1,5 +1,6 @@
 #include "SontevaFixture.h"
 
+#include "Accessibility.h"
 #include "AppModul.h"
 #include "MessageBox.h"
 #include "Program.h"
@@ -11,6 +12,7 @@
 #include <QTest>
 
 void SontevaFixture::SetUp() {
+    InstallAccessibleFactory();
     PlatformClock::Install(&clock);
     device = OfflineDevice::FollowingTheClock(44100);
     AudioOutput::Install(device);

@@ -1,5 +1,6 @@
 #include "PlainFixture.h"
 
+#include "Accessibility.h"
 #include "AppModul.h"
 #include "Program.h"
 #include "TestWave.h"
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 
 void PlainMetronome::SetUp() {
+    InstallAccessibleFactory();
     PlatformClock::Install(&clock);
     device = OfflineDevice::FollowingTheClock(44100);
     AudioOutput::Install(device);

@@ -1,8 +1,11 @@
 #include "AccessibleTree.h"
+#include "Announcer.h"
+#include "HeardAnnouncements.h"
 #include "PlainFixture.h"
 #include "Sounded.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <cmath>
 
@@ -24,11 +27,6 @@ protected:
         EXPECT_DOUBLE_EQ(form->BeatInterval(), 60000.0 / tempo);
         EXPECT_EQ(*form->picBPM->hDC(), Printed(Digits(tempo)));
         EXPECT_EQ(Accessible(form->picBPM)->text(QAccessible::Name), QString::number(tempo));
-    }
-    void Press(QWidget* control) {
-        QAccessibleActionInterface* action = Accessible(control)->actionInterface();
-        ASSERT_NE(action, nullptr);
-        action->doAction(QAccessibleActionInterface::pressAction());
     }
 };
 
@@ -102,10 +100,10 @@ TEST_F(PlainScreenReader, StartIsAToggleAndTabVisitsEveryControl) {
         if (name.isEmpty()) {
             name = start->text(QAccessible::Name);
             checked = start->state().checked;
-            Press(form->Check1);
+            PressAsScreenReader(form->Check1);
         }
     };
-    Press(form->Check1);
+    PressAsScreenReader(form->Check1);
     QCoreApplication::processEvents();
     RunFrames();
     EXPECT_EQ(name, "STOP");
@@ -132,4 +130,73 @@ TEST_F(PlainScreenReader, StartIsAToggleAndTabVisitsEveryControl) {
     for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Up})
         QTest::keyClick(form->PicSlider, key);
     ExpectTempo(122);
+}
+
+// Space from a control reached with Tab presses it where it is a button or a box, and starts and
+// stops from anywhere else; the focus stays on a control a screen reader names, never on a
+// hidden one. The weight hides while the pendulum swings: START, which it started, takes it.
+TEST_F(PlainScreenReader, SpaceLeavesTheFocusOnANamedControl) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const struct {
+        QWidget* control;
+        QWidget* focused;
+        bool starts;
+    } cases[] = {
+        {form->Check1, form->Check1, true},
+        {form->PicSlider, form->Check1, true},
+        {form->Tap, form->Tap, false},
+        {form->Check2, form->Check2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Accessible(c.control)->text(QAccessible::Name).toStdString());
+        QWidget* focusWhileRunning = nullptr;
+        clock.OnWake = [&](double) {
+            if (focusWhileRunning == nullptr) {
+                focusWhileRunning = QApplication::focusWidget();
+                QTest::keyClick(focusWhileRunning, Qt::Key_Space);
+                QCoreApplication::processEvents();
+            }
+        };
+        c.control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(c.control, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        RunFrames();
+        EXPECT_EQ(form->Stopped, FlagTrue);
+        EXPECT_EQ(focusWhileRunning, c.starts ? c.focused : nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), c.focused);
+        EXPECT_FALSE(Accessible(QApplication::focusWidget())->text(QAccessible::Name).isEmpty());
+    }
+    clock.OnWake = nullptr;
+}
+
+// Of a held key only the last tempo is said, once; where the weight has the focus the screen
+// reader says its value itself, and the window says nothing more.
+TEST_F(PlainScreenReader, AHeldKeyIsSaidOnceWithTheLastTempo) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    HeardAnnouncements announcements(form.get());
+    const struct {
+        QWidget* focus;
+        Qt::Key key;
+        int presses;
+        QStringList said;
+    } cases[] = {
+        {form->dummy, Qt::Key_Up, 10, {"130"}},
+        {form->PicSlider, Qt::Key_Up, 5, {}},
+        {form->dummy, Qt::Key_PageDown, 2, {"115"}},
+    };
+    QStringList expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key);
+        c.focus->setFocus(c.focus == form->dummy ? Qt::OtherFocusReason : Qt::TabFocusReason);
+        for (int i = 0; i < c.presses; ++i) {
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString(), i > 0);
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        }
+        QTest::qWait(Announcer::QuietMilliseconds * 3);
+        expected += c.said;
+        EXPECT_EQ(Lines(announcements.Said()), Lines(expected));
+    }
+    ExpectTempo(115);
 }

@@ -1,6 +1,7 @@
 #include "AccessibleTree.h"
 
 #include <QMetaEnum>
+#include <gtest/gtest.h>
 
 namespace {
 QString Line(QAccessibleInterface* accessible, int depth) {
@@ -51,6 +52,13 @@ QStringList AccessibleTree(QObject* root) {
     if (QAccessibleInterface* accessible = Accessible(root))
         Walk(accessible, 0, lines);
     return lines;
+}
+
+void PressAsScreenReader(QObject* control) {
+    QAccessibleActionInterface* action = Accessible(control)->actionInterface();
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    action->doAction(QAccessibleActionInterface::pressAction());
 }
 
 std::string Lines(const QStringList& lines) {

@@ -16,5 +16,9 @@ QAccessibleInterface* Accessible(QObject* object);
 //   [labelled by "caption"]
 QStringList AccessibleTree(QObject* root);
 
+// Presses `control` through its accessible interface, as a screen reader does; a failure of the
+// test where it offers no press.
+void PressAsScreenReader(QObject* control);
+
 // Lines as a failing test shows them, one a line.
 std::string Lines(const QStringList& lines);

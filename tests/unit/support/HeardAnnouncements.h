@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class QWidget;
+
+// From now on, what `window` says to a screen reader by itself (its Announcer), in order, each
+// checked against what its notification reads as it is said.
+class HeardAnnouncements {
+public:
+    explicit HeardAnnouncements(QWidget* window);
+
+    QStringList Said() const;
+
+private:
+    QStringList said_;
+    // Ends the listening with this.
+    QObject listening_;
+};
