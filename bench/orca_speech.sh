@@ -2,15 +2,17 @@
 # What the screen reader Orca says while a person works both programs by keyboard alone (and
 # with a click or two): Orca runs with its debug log on a virtual screen with an accessibility
 # bus and a speech server, the keys are typed with xdotool, and the speech of every step is
-# printed from the log (SPEECH OUTPUT lines), step by step. Needs orca, speech-dispatcher and
-# espeak-ng, which the tests do not install: apt-get install orca speech-dispatcher espeak-ng.
+# printed from the log (SPEECH OUTPUT lines), step by step. Installs Orca and its speech server
+# when they are missing: the tests leave them out, since Orca brings GTK and GStreamer along.
 # Usage: bench/orca_speech.sh [BUILD_DIR]   (default build)
 # The logs stay in BUILD_DIR/bench-artifacts/orca_speech/; the script ends with a list of the
 # steps whose speech holds what a person needs to hear, and fails if one does not.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${1:-build}" && pwd)/bin
-command -v orca >/dev/null || { echo "orca is not installed" >&2; exit 2; }
+# shellcheck source=../scripts/setup.sh
+source "$root/scripts/setup.sh"
+ensure_packages orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
 export E2E_ARTIFACTS=${E2E_ARTIFACTS:-$(dirname "$bin")/bench-artifacts/orca_speech}
 export E2E_TIMEOUT=${E2E_TIMEOUT:-400}
 # shellcheck source=../tests/e2e/session.sh
