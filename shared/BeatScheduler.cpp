@@ -27,7 +27,6 @@ void BeatScheduler::Start(AudioDevice* device, double moment, double interval) {
     startMoment_ = moment;
     interval_ = interval;
     placed_ = false;
-    bent_ = false;
     nextNumber_ = 1;
     firstId_ = nextId_;
     caughtUpAt_ = -1;
@@ -54,14 +53,28 @@ bool BeatScheduler::Place() {
         return false;
     const double framesPerBeat = interval_ * device_->Voices().Rate() / 1000;
     const double first = std::max(device_->FrameAt(startMoment_) + framesPerBeat, std::ceil(OpenFrame()));
-    current_ = Segment{first, 1, framesPerBeat};
+    segments_.assign(1, Segment{first, 1, framesPerBeat});
     lastHeardFrame_ = first - framesPerBeat;
     placed_ = true;
     return true;
 }
 
 const BeatScheduler::Segment& BeatScheduler::SegmentAt(double beat) const {
-    return bent_ && beat < current_.beat ? previous_ : current_;
+    const auto after = std::find_if(segments_.begin() + 1, segments_.end(),
+                                    [&](const Segment& segment) { return segment.beat > beat; });
+    return *(after - 1);
+}
+
+const BeatScheduler::Segment& BeatScheduler::SegmentHeardOn(double frame) const {
+    const auto after = std::find_if(segments_.begin() + 1, segments_.end(),
+                                    [&](const Segment& segment) { return segment.frame > frame; });
+    return *(after - 1);
+}
+
+void BeatScheduler::DropPassedSegments(double now) {
+    const double frame = HeardFrame(now);
+    while (segments_.size() > 1 && segments_[1].frame <= frame)
+        segments_.pop_front();
 }
 
 qint64 BeatScheduler::FrameOf(qint64 number) const {
@@ -74,7 +87,7 @@ double BeatScheduler::HeardFrame(double now) const {
 }
 
 double BeatScheduler::SwingAt(double frame) const {
-    const Segment& segment = bent_ && frame < current_.frame ? previous_ : current_;
+    const Segment& segment = SegmentHeardOn(frame);
     return std::max(0.0, segment.beat + (frame - segment.frame) / segment.framesPerBeat);
 }
 
@@ -111,6 +124,7 @@ bool BeatScheduler::HasRoom(std::size_t beats) const {
 void BeatScheduler::DecideAhead(double now) {
     if (!device_ || !Place())
         return;
+    DropPassedSegments(now);
     CatchUp(now);
     const double ahead = Horizon * device_->Voices().Rate() / 1000;
     const double last =
@@ -204,9 +218,10 @@ qint64 BeatScheduler::Bend(double interval, double now) {
         bent = Segment{static_cast<double>(FrameOf(anchor)), static_cast<double>(anchor), framesPerBeat};
         firstMoving = anchor + 1;
     }
-    previous_ = current_;
-    current_ = bent;
-    bent_ = true;
+    // The new piece replaces whatever the run held from its frame on.
+    while (!segments_.empty() && segments_.back().frame >= bent.frame)
+        segments_.pop_back();
+    segments_.push_back(bent);
     return firstMoving;
 }
 

@@ -82,7 +82,11 @@ private:
     };
     // Lays the run once the device's timing is known; false until then.
     bool Place();
+    // The piece that places beat number `beat`, and the one the pendulum follows on `frame`.
     const Segment& SegmentAt(double beat) const;
+    const Segment& SegmentHeardOn(double frame) const;
+    // Forgets the pieces of the run that the frame heard at `now` has passed.
+    void DropPassedSegments(double now);
     qint64 FrameOf(qint64 number) const;
     // The frame heard at `now`, but none the stream has not rendered yet.
     double HeardFrame(double now) const;
@@ -110,9 +114,10 @@ private:
     bool placed_ = false;
     double startMoment_ = 0;
     double interval_ = 0;
-    Segment current_;
-    Segment previous_;
-    bool bent_ = false;
+    // The run's pieces, in the order of their frames and beats, from the one the heard frame is
+    // in: a tempo change may start its piece at a beat still to come, and changes that follow
+    // before that beat is heard each start one of their own.
+    std::deque<Segment> segments_;
     qint64 nextNumber_ = 1;
     quint64 nextId_ = 1;
     // The first beat id of the run: STOP takes back every voice from it on.

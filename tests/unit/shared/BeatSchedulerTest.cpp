@@ -351,3 +351,58 @@ TEST_F(BeatSchedulerTest, DecidingAgainWaitsForRoomAndForTheNextBlock) {
         EXPECT_EQ(sounded[i].startFrame, FrameAtMs(1500 + 500 * static_cast<double>(i))) << i;
     }
 }
+
+// A held key changes the tempo every 30 ms, faster than the beats come: the pendulum swings on
+// without a jump, never back and never faster than the newest pace allows, and every interval
+// heard lies between the old one and the new, whether the next beat can still move (no
+// latency) or has already been rendered (a long latency).
+TEST_F(BeatSchedulerTest, QuickTempoChangesBendTheRunWithoutAJump) {
+    struct Case {
+        double latency;
+        int changes;
+    };
+    const Case cases[] = {{0, 2}, {0, 10}, {260, 2}, {260, 10}};
+    // A screen of 100 frames a second, so that a change comes on every third frame.
+    constexpr double Step = 10;
+    constexpr double ChangeEvery = 30;
+    constexpr double OldInterval = 500;
+    // Half a frame of rounding either way.
+    constexpr double Rounding = 1000.0 / Rate;
+    for (const Case& c : cases) {
+        OfflineDevice run(Rate, 0, 480);
+        Use(run, c.latency);
+        scheduler.Start(&run, 1000, OldInterval);
+        // Half way to beat 3, at 2500, which the long latency has rendered by then.
+        for (double now = 1000; now < 2250; now += Step)
+            Frame(now);
+        const double newInterval = 60000.0 / (120 + 10 * c.changes);
+        double swing = scheduler.Swing(2250 - Step);
+        int changed = 0;
+        for (double now = 2250; now < 7000; now += Step) {
+            if (changed < c.changes && now >= 2250 + ChangeEvery * changed) {
+                ++changed;
+                scheduler.SetInterval(60000.0 / (120 + 10 * changed), now);
+            }
+            Frame(now);
+            const double next = scheduler.Swing(now);
+            EXPECT_GE(next, swing - 1e-9) << c.latency << " ms, " << c.changes << " changes: back at " << now;
+            EXPECT_LE(next - swing, Step / newInterval + 1e-9)
+                << c.latency << " ms, " << c.changes << " changes: a jump at " << now;
+            swing = next;
+        }
+        ASSERT_GE(heard.size(), 12u) << c.latency << " ms, " << c.changes << " changes";
+        for (const BeatScheduler::Beat& beat : heard) {
+            EXPECT_GE(beat.interval, newInterval - Rounding)
+                << c.latency << " ms, " << c.changes << ", beat " << beat.number;
+            EXPECT_LE(beat.interval, OldInterval + Rounding)
+                << c.latency << " ms, " << c.changes << ", beat " << beat.number;
+        }
+        EXPECT_NEAR(heard.back().interval, newInterval, Rounding) << "the new pace in the end";
+        const std::vector<StartedVoice>& sounded = run.Started();
+        ASSERT_GE(sounded.size(), heard.size());
+        for (std::size_t i = 0; i < heard.size(); ++i)
+            EXPECT_EQ(sounded[i].startFrame, heard[i].frame) << "each beat sounds once, where it is heard";
+        heard.clear();
+        scheduler.Stop();
+    }
+}
