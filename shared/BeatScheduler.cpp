@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 // A beat this close ahead of the frames the audio thread has taken up is left as it is: it may
@@ -18,11 +19,11 @@ constexpr std::size_t StopRequests = 1;
 BeatScheduler::BeatScheduler(Decide decide, Rewind rewind)
     : decide_(std::move(decide)), rewind_(std::move(rewind)) {}
 
-void BeatScheduler::Start(AudioDevice* device, double moment, double interval) {
+void BeatScheduler::Start(std::shared_ptr<AudioDevice> device, double moment, double interval) {
     Stop();
     if (!device)
         return;
-    device_ = device;
+    device_ = std::move(device);
     device_->Wake();
     startMoment_ = moment;
     interval_ = interval;
@@ -43,7 +44,7 @@ void BeatScheduler::Stop() {
     againWanted_ = false;
     placed_ = false;
     device_->Rest();
-    device_ = nullptr;
+    device_.reset();
 }
 
 bool BeatScheduler::Place() {

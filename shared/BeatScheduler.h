@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -53,8 +54,10 @@ public:
     BeatScheduler(Decide decide, Rewind rewind);
 
     // A run starts on `device` at clock time `moment`, one beat every `interval` milliseconds;
-    // the device is woken.
-    void Start(AudioDevice* device, double moment, double interval);
+    // the device is woken. The run holds the device until it ends, so that a device the
+    // program's output replaces or closes meanwhile (AudioOutput::Install, Reset) stays there
+    // to be asked and to take the run's beats back; a closed one renders nothing more.
+    void Start(std::shared_ptr<AudioDevice> device, double moment, double interval);
     // The run ends: every beat of it not yet started is taken back in one request, and the
     // device may rest.
     void Stop();
@@ -110,7 +113,7 @@ private:
 
     Decide decide_;
     Rewind rewind_;
-    AudioDevice* device_ = nullptr;
+    std::shared_ptr<AudioDevice> device_;
     bool placed_ = false;
     double startMoment_ = 0;
     double interval_ = 0;

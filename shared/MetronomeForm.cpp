@@ -338,7 +338,7 @@ void MetronomeForm::RunBeat() {
     if (!device)
         device = silentDevice_;
     runInterval_ = BeatInterval();
-    beats_.Start(device.get(), clock.Now(), runInterval_);
+    beats_.Start(std::move(device), clock.Now(), runInterval_);
     beats_.DecideAhead(clock.Now());
     beatSettingsChanged_ = false;
 
