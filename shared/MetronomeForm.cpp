@@ -80,6 +80,10 @@ MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
     connect(Check2, &QCheckBox::clicked, this, &MetronomeForm::StayOnTopClick);
 }
 
+MetronomeForm::~MetronomeForm() {
+    EndRun();
+}
+
 void MetronomeForm::SetUpPendulum() {
     LineColor = QColor(120, 120, 120);
     PivotX = PicMet->width() / 2.0;

@@ -111,6 +111,8 @@ protected:
     // clientSize: the fixed inside of the window; weightLowestTop: the largest top a drag
     // of the weight accepts.
     MetronomeForm(QSize clientSize, double weightLowestTop);
+    // A window deleted while it runs ends the run first: nothing it queued sounds on.
+    ~MetronomeForm() override;
 
     // Sets the pendulum and the weight up for top 131 (tempo 120), as both first runs do.
     void SetUpPendulum();
