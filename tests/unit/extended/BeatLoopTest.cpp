@@ -301,11 +301,11 @@ TEST_F(BeatLoop, StartPressedAgainInTheSamePassAsStopStartsAFreshRun) {
 
 TEST_F(BeatLoop, ClosingTheWindowWhileRunningEndsTheProgramAndTheLoop) {
     clock.OnWake = [&](double now) {
-        if (now > 1200 && programEnds == 0)
+        if (now > 1200 && !ProgramEnded())
             form->close();
     };
     PressStartStop();
-    EXPECT_EQ(programEnds, 1);
+    EXPECT_TRUE(ProgramEnded());
     EXPECT_EQ(form->Stopped, FlagTrue);
 }
 
@@ -420,7 +420,6 @@ TEST_F(BeatLoop, DeletingTheWindowWhileRunningEndsTheRun) {
 // Closing the window while running ends the event loop: the program returns from it rather
 // than ending inside a handler.
 TEST_F(BeatLoop, ClosingWhileRunningReturnsFromTheEventLoop) {
-    SetEndProgramHandler({});
     QTest::mousePress(form->Check1, Qt::LeftButton);
     ASSERT_EQ(form->Stopped, FlagFalse);
     clock.RunNextWake();

@@ -4,6 +4,7 @@
 #include "Artwork.h"
 #include "DX7Sound.h"
 #include "IndicatorLook.h"
+#include "Program.h"
 #include "WindowPos.h"
 #include "audio/DirectSound.h"
 
@@ -210,7 +211,7 @@ TEST_F(SontevaFixture, DraggingThePictureMovesTheWindowByThePointersTravel) {
 
 TEST_F(SontevaFixture, ClosingTheWindowEndsTheProgram) {
     form->close();
-    EXPECT_EQ(programEnds, 1);
+    EXPECT_TRUE(ProgramEnded());
     EXPECT_EQ(form->Stopped, FlagTrue);
 }
 
