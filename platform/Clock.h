@@ -17,7 +17,7 @@ public:
     virtual void Cancel() = 0;
 };
 
-// A steady clock in milliseconds with fractions. The beat loops, the tap and the audio
+// A steady clock in milliseconds with fractions. The running metronome, the tap and the audio
 // layer all read the one installed clock, so a beat's moment and the moment its sample is
 // placed at share one time base.
 class Clock {
