@@ -61,7 +61,8 @@ struct Trial {
 };
 
 // One run from START until the first beat has sounded.
-Trial RunOnce(AudioDevice& device, const QString& monitor, double interval) {
+Trial RunOnce(const std::shared_ptr<AudioDevice>& output, const QString& monitor, double interval) {
+    AudioDevice& device = *output;
     Mixer& mixer = device.Voices();
     const std::shared_ptr<const Sample> click = Click(mixer.Rate());
     const quint64 group = mixer.NewGroup();
@@ -73,7 +74,7 @@ Trial RunOnce(AudioDevice& device, const QString& monitor, double interval) {
         [](const BeatMark&) {});
     Recorder recorder(monitor, mixer.Rate());
     const double start = Now();
-    beats.Start(&device, start, interval);
+    beats.Start(output, start, interval);
     Trial trial;
     for (double now = start; now < start + interval + 1200; now = Now()) {
         if (std::isnan(trial.known) && device.Known())
@@ -149,10 +150,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < trials; ++i) {
             // At rest long enough for the stream to cork and an idle sink to be suspended.
             SleepFor(4500);
-            resting.push_back(RunOnce(*device, monitor, interval));
+            resting.push_back(RunOnce(device, monitor, interval));
             device->Wake();
             SleepFor(1500);
-            playing.push_back(RunOnce(*device, monitor, interval));
+            playing.push_back(RunOnce(device, monitor, interval));
         }
         Print("from rest (stream corked)", tempo, resting);
         Print("stream playing", tempo, playing);

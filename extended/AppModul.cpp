@@ -71,6 +71,8 @@ void Main() {
     }
     Commands::InitSystemPaths();
     InitAppPaths();
+    if (ProgramEnded())
+        return;
     if (!App::Command().isEmpty())
         Commands::CmdLine = App::Command();
 

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "ControlLook.h"
 #include "DX7Sound.h"
+#include "Program.h"
 #include "PropertyBag.h"
 
 #include <QCompleter>
@@ -333,6 +334,8 @@ void frmMetronom::LoadHandler() {
 
 void frmMetronom::FirstRun() {
     DX7Sound::InitSound(this);
+    if (ProgramEnded())
+        return;
     DX7Sound::InitSlots(10, AppModul::SoundDir + QStringLiteral("Klack.wav"));
     SetBackground(this, Qt::black);
     cboPresets->clear();

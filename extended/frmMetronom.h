@@ -18,7 +18,8 @@ public:
     frmMetronom();
 
     // Starts the sound, fills the presets, sets the start pattern of the bar and puts the
-    // pendulum at rest with the weight at tempo 120.
+    // pendulum at rest with the weight at tempo 120; returns at once when starting the sound
+    // ended the program.
     void FirstRun();
     // The Italian tempo word for a tempo; empty for 0 and below.
     static QString Tempowort(const qint16& iTempo);

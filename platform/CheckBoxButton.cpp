@@ -20,7 +20,9 @@ void CheckBoxButton::Press() {
 
 void CheckBoxButton::mousePressEvent(QMouseEvent* event) {
     QPushButton::mousePressEvent(event);
-    // The handler may run the beat loop until STOP: the pressed look must not wait for it.
+    // What a press does happens in the MouseDown handlers (START sets a run up or ends it, and
+    // returns). The button does not stay down: it shows no pressed look, and its release makes
+    // no click of its own.
     setDown(false);
     emit MouseDown(ButtonBits(event->button()), ShiftBits(event->modifiers()), event->position().x(),
                    event->position().y());

@@ -35,7 +35,9 @@ bool FrameTicker::Seen() const {
 void FrameTicker::Start() {
     Watch();
     running_ = true;
-    ++generation_;
+    restarted_ = true;
+    if (!timer_)
+        timer_ = PlatformClock::Current().NewTimer([this] { Tick(); });
     const double now = PlatformClock::Current().Now();
     if (DisplayPaced() && Seen()) {
         watched_->requestUpdate();
@@ -49,7 +51,8 @@ void FrameTicker::Start() {
 
 void FrameTicker::Stop() {
     running_ = false;
-    ++generation_;
+    if (timer_)
+        timer_->Cancel();
 }
 
 void FrameTicker::Watch() {
@@ -64,28 +67,28 @@ void FrameTicker::Watch() {
 }
 
 void FrameTicker::Schedule() {
-    PlatformClock::Current().WakeAt(next_, this, [this, generation = generation_] {
-        if (running_ && generation == generation_)
-            Tick();
-    });
+    timer_->WakeAt(next_);
 }
 
 void FrameTicker::Tick() {
     const double now = PlatformClock::Current().Now();
     const bool seen = Seen();
     const bool paced = DisplayPaced() && seen;
-    const quint64 generation = ++generation_;
+    restarted_ = false;
     // A compositor that paces the frames shows each at its next refresh; elsewhere the frame
     // reaches the screen as it is painted.
     emit Frame(paced ? now + FramePeriod() : now, seen);
     // What the frame changed is painted and handed to the screen now, before the next frame
     // is asked for: the display then paces the next one by this one.
     QCoreApplication::sendPostedEvents(window_, QEvent::UpdateRequest);
-    // Stopped or started again meanwhile: that call scheduled what comes next.
-    if (!running_ || generation != generation_)
+    // Stopped or started again meanwhile: that call set what comes next.
+    if (!running_ || restarted_)
         return;
     if (paced) {
-        watched_->requestUpdate();
+        // The window's native window, made anew since, is the one asked.
+        Watch();
+        if (watched_)
+            watched_->requestUpdate();
         next_ = now + UnseenPeriod;
     } else {
         // The next deadline of the grid that is still ahead: frames missed are skipped, not
@@ -104,11 +107,9 @@ bool FrameTicker::eventFilter(QObject* watched, QEvent* event) {
             // whole window.
             Tick();
             return true;
-        }
-        else if (event->type() == QEvent::Expose && Seen() &&
-                 next_ - PlatformClock::Current().Now() > FramePeriod()) {
+        } else if (event->type() == QEvent::Expose && Seen() &&
+                   next_ - PlatformClock::Current().Now() > FramePeriod()) {
             // Seen again: frames at the screen's pace from now on, not after the slow tick.
-            ++generation_;
             next_ = PlatformClock::Current().Now();
             Schedule();
         }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
+#include <memory>
 
 class QWidget;
-class QWindow;
 
 // Asks for the frames of an animation at the screen's pace, from the event loop.
 //
@@ -41,15 +45,18 @@ private:
     // Whether update requests come at the display's pace on this platform.
     static bool DisplayPaced();
     void Watch();
-    // Schedules the next tick on the clock at next_.
+    // Sets the timer to wake at next_.
     void Schedule();
     // Draws a frame and asks for the next.
     void Tick();
 
     QWidget* window_;
-    QWindow* watched_ = nullptr;
+    QPointer<QWindow> watched_;
+    // The one wake-up on the clock: the next frame, or where the display paces the frames, the
+    // stand-in for one that does not come. Made at the first Start, on the clock in use then.
+    std::unique_ptr<ClockTimer> timer_;
     bool running_ = false;
-    // Ticks scheduled before the newest Start or Stop are dropped.
-    quint64 generation_ = 0;
+    // Set by Start: a frame that started the ticker again leaves what comes next to that start.
+    bool restarted_ = false;
     double next_ = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "Clock.h"
 
-#include <QPointer>
 #include <functional>
 #include <vector>
 
@@ -14,7 +13,7 @@ public:
     explicit ManualClock(double start = 0) : now_(start) {}
 
     double Now() const override { return now_; }
-    void WakeAt(double moment, QObject* context, std::function<void()> wake) override;
+    std::unique_ptr<ClockTimer> NewTimer(std::function<void()> wake) override;
 
     void Set(double moment) { now_ = moment; }
     void Advance(double milliseconds) { now_ += milliseconds; }
@@ -30,13 +29,12 @@ public:
     std::function<void(double now)> OnWake;
 
 private:
-    struct Wake {
-        double moment;
-        QPointer<QObject> context;
-        std::function<void()> wake;
-    };
+    class Timer;
 
     double now_;
-    std::vector<Wake> wakes_;
+    // Every timer of this clock, whether set or not.
+    std::vector<Timer*> timers_;
+    // Counts the settings of timers, so that of equal moments the one set first runs first.
+    quint64 settings_ = 0;
     bool runningWakes_ = false;
 };

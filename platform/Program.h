@@ -2,13 +2,14 @@
 
 #include <functional>
 
-// Ends the program. During start-up, before the event loop runs, it ends at once: the start-up
-// code unwinds to StartProgram, and main returns. Inside the event loop, the loop ends as soon
-// as the handler that called it returns.
+// Ends the program. Its caller returns at once, and so does every caller above it: each that
+// called something which may end the program checks ProgramEnded. Before the event loop runs,
+// the start-up code so returns to StartProgram and the loop never starts; inside the loop, the
+// loop ends as soon as the handler that called it returns.
 void EndProgram();
+
+// Whether EndProgram was called since the start-up code began.
+bool ProgramEnded();
 
 // Runs the start-up code `start`; false when it ended the program.
 bool StartProgram(const std::function<void()>& start);
-
-// Tests record the end instead of suffering it; an empty handler restores the real end.
-void SetEndProgramHandler(std::function<void()> handler);

@@ -6,6 +6,6 @@
 class SteadyClock : public Clock {
 public:
     double Now() const override;
-    // A precise single-shot timer of the event loop.
-    void WakeAt(double moment, QObject* context, std::function<void()> wake) override;
+    // A precise single-shot timer of the event loop, started again for each moment.
+    std::unique_ptr<ClockTimer> NewTimer(std::function<void()> wake) override;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 // A beat this close ahead of the frames the audio thread has taken up is left as it is: it may
@@ -18,16 +19,15 @@ constexpr std::size_t StopRequests = 1;
 BeatScheduler::BeatScheduler(Decide decide, Rewind rewind)
     : decide_(std::move(decide)), rewind_(std::move(rewind)) {}
 
-void BeatScheduler::Start(AudioDevice* device, double moment, double interval) {
+void BeatScheduler::Start(std::shared_ptr<AudioDevice> device, double moment, double interval) {
     Stop();
     if (!device)
         return;
-    device_ = device;
+    device_ = std::move(device);
     device_->Wake();
     startMoment_ = moment;
     interval_ = interval;
     placed_ = false;
-    bent_ = false;
     nextNumber_ = 1;
     firstId_ = nextId_;
     caughtUpAt_ = -1;
@@ -44,7 +44,7 @@ void BeatScheduler::Stop() {
     againWanted_ = false;
     placed_ = false;
     device_->Rest();
-    device_ = nullptr;
+    device_.reset();
 }
 
 bool BeatScheduler::Place() {
@@ -54,14 +54,28 @@ bool BeatScheduler::Place() {
         return false;
     const double framesPerBeat = interval_ * device_->Voices().Rate() / 1000;
     const double first = std::max(device_->FrameAt(startMoment_) + framesPerBeat, std::ceil(OpenFrame()));
-    current_ = Segment{first, 1, framesPerBeat};
+    segments_.assign(1, Segment{first, 1, framesPerBeat});
     lastHeardFrame_ = first - framesPerBeat;
     placed_ = true;
     return true;
 }
 
 const BeatScheduler::Segment& BeatScheduler::SegmentAt(double beat) const {
-    return bent_ && beat < current_.beat ? previous_ : current_;
+    const auto after = std::find_if(segments_.begin() + 1, segments_.end(),
+                                    [&](const Segment& segment) { return segment.beat > beat; });
+    return *(after - 1);
+}
+
+const BeatScheduler::Segment& BeatScheduler::SegmentHeardOn(double frame) const {
+    const auto after = std::find_if(segments_.begin() + 1, segments_.end(),
+                                    [&](const Segment& segment) { return segment.frame > frame; });
+    return *(after - 1);
+}
+
+void BeatScheduler::DropPassedSegments(double now) {
+    const double frame = HeardFrame(now);
+    while (segments_.size() > 1 && segments_[1].frame <= frame)
+        segments_.pop_front();
 }
 
 qint64 BeatScheduler::FrameOf(qint64 number) const {
@@ -74,7 +88,7 @@ double BeatScheduler::HeardFrame(double now) const {
 }
 
 double BeatScheduler::SwingAt(double frame) const {
-    const Segment& segment = bent_ && frame < current_.frame ? previous_ : current_;
+    const Segment& segment = SegmentHeardOn(frame);
     return std::max(0.0, segment.beat + (frame - segment.frame) / segment.framesPerBeat);
 }
 
@@ -111,6 +125,7 @@ bool BeatScheduler::HasRoom(std::size_t beats) const {
 void BeatScheduler::DecideAhead(double now) {
     if (!device_ || !Place())
         return;
+    DropPassedSegments(now);
     CatchUp(now);
     const double ahead = Horizon * device_->Voices().Rate() / 1000;
     const double last =
@@ -204,9 +219,10 @@ qint64 BeatScheduler::Bend(double interval, double now) {
         bent = Segment{static_cast<double>(FrameOf(anchor)), static_cast<double>(anchor), framesPerBeat};
         firstMoving = anchor + 1;
     }
-    previous_ = current_;
-    current_ = bent;
-    bent_ = true;
+    // The new piece replaces whatever the run held from its frame on.
+    while (!segments_.empty() && segments_.back().frame >= bent.frame)
+        segments_.pop_back();
+    segments_.push_back(bent);
     return firstMoving;
 }
 

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -53,8 +54,10 @@ public:
     BeatScheduler(Decide decide, Rewind rewind);
 
     // A run starts on `device` at clock time `moment`, one beat every `interval` milliseconds;
-    // the device is woken.
-    void Start(AudioDevice* device, double moment, double interval);
+    // the device is woken. The run holds the device until it ends, so that a device the
+    // program's output replaces or closes meanwhile (AudioOutput::Install, Reset) stays there
+    // to be asked and to take the run's beats back; a closed one renders nothing more.
+    void Start(std::shared_ptr<AudioDevice> device, double moment, double interval);
     // The run ends: every beat of it not yet started is taken back in one request, and the
     // device may rest.
     void Stop();
@@ -82,7 +85,11 @@ private:
     };
     // Lays the run once the device's timing is known; false until then.
     bool Place();
+    // The piece that places beat number `beat`, and the one the pendulum follows on `frame`.
     const Segment& SegmentAt(double beat) const;
+    const Segment& SegmentHeardOn(double frame) const;
+    // Forgets the pieces of the run that the frame heard at `now` has passed.
+    void DropPassedSegments(double now);
     qint64 FrameOf(qint64 number) const;
     // The frame heard at `now`, but none the stream has not rendered yet.
     double HeardFrame(double now) const;
@@ -106,13 +113,14 @@ private:
 
     Decide decide_;
     Rewind rewind_;
-    AudioDevice* device_ = nullptr;
+    std::shared_ptr<AudioDevice> device_;
     bool placed_ = false;
     double startMoment_ = 0;
     double interval_ = 0;
-    Segment current_;
-    Segment previous_;
-    bool bent_ = false;
+    // The run's pieces, in the order of their frames and beats, from the one the heard frame is
+    // in: a tempo change may start its piece at a beat still to come, and changes that follow
+    // before that beat is heard each start one of their own.
+    std::deque<Segment> segments_;
     qint64 nextNumber_ = 1;
     quint64 nextId_ = 1;
     // The first beat id of the run: STOP takes back every voice from it on.

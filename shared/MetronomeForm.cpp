@@ -84,6 +84,10 @@ MetronomeForm::MetronomeForm(QSize clientSize, double weightLowestTop)
     connect(Check2, &QCheckBox::clicked, this, &MetronomeForm::StayOnTopClick);
 }
 
+MetronomeForm::~MetronomeForm() {
+    EndRun();
+}
+
 void MetronomeForm::ShowSharedControlsToScreenReaders() {
     ShowAsView(this, QAccessible::Window, [this] { return ReadingOrder(this); });
     PicSlider->setAccessibleName(QStringLiteral("Tempo"));
@@ -382,7 +386,7 @@ void MetronomeForm::RunBeat() {
     if (!device)
         device = silentDevice_;
     runInterval_ = BeatInterval();
-    beats_.Start(device.get(), clock.Now(), runInterval_);
+    beats_.Start(std::move(device), clock.Now(), runInterval_);
     beats_.DecideAhead(clock.Now());
     beatSettingsChanged_ = false;
 

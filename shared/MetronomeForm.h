@@ -20,7 +20,7 @@
 #include <memory>
 
 // What both metronome windows share: the pendulum and its weight, the rest pose, the
-// weight's tempo scale, the tap, the beat loop's animation, moving the window by its
+// weight's tempo scale, the tap, the running metronome's frames, moving the window by its
 // picture and keeping it on top. Each window derives from it, lays out the controls and
 // decides what a beat sounds like and how a tempo is shown.
 class MetronomeForm : public QWidget {
@@ -51,7 +51,7 @@ public:
     // Moving the window.
     double DragStartY = 0;
     double DragStartX = 0;
-    // True while at rest; the beat loop runs while it is False.
+    // True while at rest; False while a run plays its beats and its frames swing the pendulum.
     Flag Stopped = FlagFalse;
     // The tap series.
     Flag TapStarted = FlagFalse;
@@ -108,18 +108,21 @@ protected:
     // clientSize: the fixed inside of the window; weightLowestTop: the largest top a drag
     // of the weight accepts.
     MetronomeForm(QSize clientSize, double weightLowestTop);
+    // A window deleted while it runs ends the run first: nothing it queued sounds on.
+    ~MetronomeForm() override;
 
     // Sets the pendulum and the weight up for top 131 (tempo 120), as both first runs do.
     void SetUpPendulum();
-    // Hangs the pendulum straight and puts the weight back on it at its setting; ends a
-    // running beat loop.
+    // Hangs the pendulum straight and puts the weight back on it at its setting; ends the run
+    // if one plays.
     void ShowPendulumAtRest();
     // Writes the weight's top into the hidden Picture3.
     void PrintSliderTop();
-    // Sets the run up and starts the frames that animate the pendulum and sound the beats,
-    // until Stopped becomes True.
+    // Sets a run up and returns: its beats are queued ahead on the sound device and its frames
+    // swing the pendulum and show the beats heard, until the run ends (STOP, the rest pose,
+    // closing or deleting the window).
     void RunBeat();
-    // What the beats should sound like changed: on the running loop's next frame the beats not
+    // What the beats should sound like changed: on the run's next frame the beats not
     // yet on their way are decided again.
     void BeatSettingsChanged();
     // Forgets the tap series and hides its display.
@@ -200,7 +203,7 @@ private:
     void DrawSwingWeight();
 
     BeatScheduler beats_;
-    // Set by BeatSettingsChanged, taken by the running loop.
+    // Set by BeatSettingsChanged, taken by the run's next frame.
     bool beatSettingsChanged_ = false;
     // Counts the beats on the clock when there is no sound device.
     std::shared_ptr<AudioDevice> silentDevice_;

@@ -301,11 +301,11 @@ TEST_F(BeatLoop, StartPressedAgainInTheSamePassAsStopStartsAFreshRun) {
 
 TEST_F(BeatLoop, ClosingTheWindowWhileRunningEndsTheProgramAndTheLoop) {
     clock.OnWake = [&](double now) {
-        if (now > 1200 && programEnds == 0)
+        if (now > 1200 && !ProgramEnded())
             form->close();
     };
     PressStartStop();
-    EXPECT_EQ(programEnds, 1);
+    EXPECT_TRUE(ProgramEnded());
     EXPECT_EQ(form->Stopped, FlagTrue);
 }
 
@@ -402,10 +402,24 @@ TEST_F(BeatLoop, AMinimisedWindowDrawsNothingAndLosesNoBeat) {
         EXPECT_EQ(sounded[i].startFrame, startFrame + 22050 * static_cast<qint64>(i + 1)) << i;
 }
 
+// A window deleted while it runs, closed or not, ends its run: the beats queued ahead are taken
+// back and the sound device may rest.
+TEST_F(BeatLoop, DeletingTheWindowWhileRunningEndsTheRun) {
+    const double start = clock.Now();
+    QTest::mousePress(form->Check1, Qt::LeftButton);
+    ASSERT_EQ(form->Stopped, FlagFalse);
+    clock.RunWhile([&] { return clock.Now() < start + 1200; });
+    ASSERT_FALSE(device->Resting());
+    form.reset();
+    EXPECT_TRUE(device->Resting()) << "the sink may sleep";
+    const std::vector<StartedVoice> sounded = Sounded();
+    ASSERT_EQ(sounded.size(), 2u) << "only the beats heard before, at 1500 and 2000";
+    EXPECT_DOUBLE_EQ(sounded.back().moment, start + 2 * Interval);
+}
+
 // Closing the window while running ends the event loop: the program returns from it rather
 // than ending inside a handler.
 TEST_F(BeatLoop, ClosingWhileRunningReturnsFromTheEventLoop) {
-    SetEndProgramHandler({});
     QTest::mousePress(form->Check1, Qt::LeftButton);
     ASSERT_EQ(form->Stopped, FlagFalse);
     clock.RunNextWake();

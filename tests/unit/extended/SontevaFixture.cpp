@@ -17,7 +17,6 @@ void SontevaFixture::SetUp() {
     device = OfflineDevice::FollowingTheClock(44100);
     AudioOutput::Install(device);
     SetMessageBoxHandler([](const QString&, MessageIcon, const QString&) {});
-    SetEndProgramHandler([this] { ++programEnds; });
 
     const QString root = soundFolder.path() + QLatin1Char('/');
     for (const char* name : {"Klack", "Bassdrum", "Snare", "HiHat", "HandClaps", "Crash"})
@@ -32,12 +31,12 @@ void SontevaFixture::SetUp() {
     Sonteva::AppModul::SoundDir = root;
     form = std::make_unique<Sonteva::frmMetronom>();
     form->show();
-    form->FirstRun();
+    // As the program starts it, so that a test that ends the program finds it ended.
+    ASSERT_TRUE(StartProgram([this] { form->FirstRun(); }));
 }
 
 void SontevaFixture::TearDown() {
     form.reset();
-    SetEndProgramHandler({});
     SetMessageBoxHandler({});
     AudioOutput::Reset();
     PlatformClock::Install(nullptr);

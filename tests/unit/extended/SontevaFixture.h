@@ -11,9 +11,6 @@
 #include <memory>
 #include <vector>
 
-// Thrown by the test's stand-in for the end of the program, so that a test sees it.
-struct ProgramEnded {};
-
 // A Sonteva window after its first run, on a manual clock and an offline sound device,
 // with a sound folder of short clicks.
 class SontevaFixture : public ::testing::Test {
@@ -41,5 +38,4 @@ protected:
     ManualClock clock{1000};
     std::shared_ptr<OfflineDevice> device;
     std::unique_ptr<Sonteva::frmMetronom> form;
-    int programEnds = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "AppModul.h"
 #include "Commands.h"
+#include "DX7Sound.h"
 #include "MessageBox.h"
 #include "Program.h"
 #include "TestWave.h"
@@ -78,9 +79,7 @@ TEST(StartUp, MissingClickSampleSaysSoAndEndsTheProgram) {
         shownIcon = icon;
         shownTitle = title;
     });
-    SetEndProgramHandler([] { throw ProgramEnded(); });
-    EXPECT_THROW(AppModul::InitAppPaths(), ProgramEnded);
-    SetEndProgramHandler({});
+    EXPECT_FALSE(StartProgram(AppModul::InitAppPaths));
     SetMessageBoxHandler({});
     EXPECT_EQ(shownPrompt, "Die benötigte Datei 'Klack.wav' wurde nicht gefunden !");
     EXPECT_EQ(shownIcon, MessageIcon::Exclamation);
@@ -95,12 +94,24 @@ TEST(StartUp, PathsWithTheClickSamplePresent) {
     ASSERT_TRUE(WriteTestClick(dir.path() + "/Sounds/Klack.wav"));
     Commands::AppPath = dir.path() + "/";
     Commands::AppExeName = "Sonteva";
-    int ends = 0;
-    SetEndProgramHandler([&] { ++ends; });
-    AppModul::InitAppPaths();
-    SetEndProgramHandler({});
-    EXPECT_EQ(ends, 0);
+    EXPECT_TRUE(StartProgram(AppModul::InitAppPaths));
     EXPECT_EQ(AppModul::SoundDir, dir.path() + "/Sounds/");
     // The program file does not exist under that name here, so its path comes back re-cased.
     EXPECT_TRUE(Commands::IniFile.endsWith("/Sonteva.ini")) << Commands::IniFile.toStdString();
+}
+
+// Without a sound device the first run says so and ends the program: nothing of it runs after
+// that, in a test as in the program.
+TEST(StartUp, AFirstRunThatEndsTheProgramGoesNoFurther) {
+    AudioOutput::Install(nullptr);
+    int messages = 0;
+    SetMessageBoxHandler([&](const QString&, MessageIcon, const QString&) { ++messages; });
+    frmMetronom window;
+    EXPECT_FALSE(StartProgram([&] { window.FirstRun(); }));
+    SetMessageBoxHandler({});
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(window.cboPresets->count(), 0) << "the presets were not filled";
+    EXPECT_DOUBLE_EQ(window.SliderTop, 0) << "the pendulum was not set up";
+    DX7Sound::DX.reset();
+    AudioOutput::Reset();
 }

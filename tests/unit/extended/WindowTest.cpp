@@ -3,6 +3,7 @@
 #include "BothWindowsTest.h"
 #include "DX7Sound.h"
 #include "IndicatorLook.h"
+#include "Program.h"
 #include "SontevaFixture.h"
 #include "WindowPos.h"
 #include "audio/DirectSound.h"
@@ -196,7 +197,7 @@ TEST_F(SontevaFixture, DraggingThePictureMovesTheWindowByThePointersTravel) {
 
 TEST_F(SontevaFixture, ClosingTheWindowEndsTheProgram) {
     form->close();
-    EXPECT_EQ(programEnds, 1);
+    EXPECT_TRUE(ProgramEnded());
     EXPECT_EQ(form->Stopped, FlagTrue);
 }
 

@@ -13,19 +13,18 @@ void PlainMetronome::SetUp() {
     PlatformClock::Install(&clock);
     device = OfflineDevice::FollowingTheClock(44100);
     AudioOutput::Install(device);
-    SetEndProgramHandler([this] { ++programEnds; });
     for (const char* name : {"Klack", "Click"})
         ASSERT_TRUE(WriteTestClick(soundFolder.path() + "/" + name + ".wav"));
     Metronome::AppModul::SoundDir = soundFolder.path() + "/";
     form = std::make_unique<Metronome::frmMetronom>();
     Metronome::AppModul::ListSounds(form.get());
     form->show();
-    form->FirstRun();
+    // As the program starts it, so that a test that ends the program finds it ended.
+    ASSERT_TRUE(StartProgram([this] { form->FirstRun(); }));
 }
 
 void PlainMetronome::TearDown() {
     form.reset();
-    SetEndProgramHandler({});
     AudioOutput::Reset();
     PlatformClock::Install(nullptr);
 }

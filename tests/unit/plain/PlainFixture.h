@@ -36,5 +36,4 @@ protected:
     ManualClock clock{1000};
     std::shared_ptr<OfflineDevice> device;
     std::unique_ptr<Metronome::frmMetronom> form;
-    int programEnds = 0;
 };

@@ -3,9 +3,10 @@
 #include "ManualClock.h"
 
 #include <QEventLoop>
-#include <QObject>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -36,51 +37,68 @@ TEST(Clock, WholeMillisecondsWrapAt32Bits) {
 
 TEST(Clock, ManualClockRunsWakeUpsInTheirOrderAndNeverGoesBack) {
     ManualClock clock(100);
-    QObject context;
     std::vector<std::pair<char, double>> woken;
     std::vector<double> hooked;
     clock.OnWake = [&](double now) { hooked.push_back(now); };
-    clock.WakeAt(130, &context, [&] { woken.emplace_back('b', clock.Now()); });
-    clock.WakeAt(101.5, &context, [&] { woken.emplace_back('a', clock.Now()); });
-    clock.WakeAt(50, &context, [&] { woken.emplace_back('c', clock.Now()); });
+    auto timer = [&](char name) {
+        return clock.NewTimer([&, name] { woken.emplace_back(name, clock.Now()); });
+    };
+    const auto a = timer('a');
+    const auto b = timer('b');
+    const auto c = timer('c');
+    const auto d = timer('d');
+    const auto e = timer('e');
+    b->WakeAt(130);
+    a->WakeAt(101.5);
+    c->WakeAt(50);
+    // Set again, a timer wakes once, at its newest moment; cancelled, not at all.
+    d->WakeAt(60);
+    d->WakeAt(120);
+    e->WakeAt(70);
+    e->Cancel();
     {
-        QObject gone;
-        clock.WakeAt(90, &gone, [&] { woken.emplace_back('x', clock.Now()); });
+        const auto gone = timer('x');
+        gone->WakeAt(90);
     }
-    EXPECT_DOUBLE_EQ(clock.Now(), 100) << "asking moves nothing";
+    EXPECT_DOUBLE_EQ(clock.Now(), 100) << "setting moves nothing";
     while (clock.RunNextWake()) {
     }
-    const std::vector<std::pair<char, double>> expected = {{'c', 100}, {'a', 101.5}, {'b', 130}};
-    EXPECT_EQ(woken, expected) << "a moment passed runs at once; a gone context runs nothing";
-    EXPECT_EQ(hooked, (std::vector<double>{100, 101.5, 130}));
+    const std::vector<std::pair<char, double>> expected = {{'c', 100}, {'a', 101.5}, {'d', 120}, {'b', 130}};
+    EXPECT_EQ(woken, expected) << "a moment passed runs at once; a timer that is gone runs nothing";
+    EXPECT_EQ(hooked, (std::vector<double>{100, 101.5, 120, 130}));
 }
 
 TEST(Clock, ManualClockRunWhileLeavesANestedCallToTheOuterOne) {
     ManualClock clock;
-    QObject context;
     int ticks = 0;
-    std::function<void()> tick = [&] {
+    std::unique_ptr<ClockTimer> timer = clock.NewTimer([&] {
         ++ticks;
         // A nested call runs nothing itself.
         clock.RunWhile([] { return true; });
-        clock.WakeAt(clock.Now() + 10, &context, tick);
-    };
-    clock.WakeAt(10, &context, tick);
+        timer->WakeAt(clock.Now() + 10);
+    });
+    timer->WakeAt(10);
     clock.RunWhile([&] { return ticks < 5; });
     EXPECT_EQ(ticks, 5);
     EXPECT_DOUBLE_EQ(clock.Now(), 50);
 }
 
-TEST(Clock, SteadyClockWakesNoEarlierThanTheMoment) {
+// Set again before it wakes, the timer wakes once, at the newer moment and no earlier.
+TEST(Clock, SteadyClockWakesOnceNoEarlierThanTheMomentLastSet) {
     Clock& clock = PlatformClock::Current();
-    QObject context;
     const double start = clock.Now();
-    double woken = 0;
+    std::vector<double> woken;
     QEventLoop loop;
-    clock.WakeAt(start + 3, &context, [&] {
-        woken = clock.Now();
+    const std::unique_ptr<ClockTimer> timer = clock.NewTimer([&] {
+        woken.push_back(clock.Now());
         loop.quit();
     });
+    timer->WakeAt(start + 40);
+    timer->WakeAt(start + 3);
     loop.exec();
-    EXPECT_GE(woken, start + 3);
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_EQ(woken.size(), 1u);
+    EXPECT_GE(woken[0], start + 3);
+    EXPECT_LT(woken[0], start + 40);
 }

@@ -105,3 +105,25 @@ TEST_F(FrameTickerTest, StopEndsTheFramesAtOnceEvenFromInsideOne) {
     ASSERT_EQ(ticks.size(), 4u);
     EXPECT_NEAR(ticks[3].now, restart + ticker.FramePeriod(), 1e-9);
 }
+
+// One wake-up, one frame: starting again, stopping and a window seen again each replace the
+// wake-up that waits, so that none comes only to be thrown away.
+TEST_F(FrameTickerTest, EveryWakeUpIsAFrame) {
+    std::size_t wakes = 0;
+    clock.OnWake = [&](double) { ++wakes; };
+    ticker.Start();
+    RunFrames(2);
+    ticker.Start();
+    RunFrames(4);
+    window.showMinimized();
+    RunFrames(6);
+    window.showNormal();
+    RunFrames(9);
+    ticker.Stop();
+    ticker.Start();
+    RunFrames(11);
+    ticker.Stop();
+    clock.RunWhile([] { return true; });
+    EXPECT_EQ(ticks.size(), 11u);
+    EXPECT_EQ(wakes, ticks.size());
+}

@@ -57,9 +57,9 @@ protected:
             other.Pull(now);
     }
 
-    OfflineDevice device{Rate, 0, 480};
-    OfflineDevice* target = &device;
-    quint64 group = device.Voices().NewGroup();
+    std::shared_ptr<OfflineDevice> device = std::make_shared<OfflineDevice>(Rate, 0, 480);
+    OfflineDevice* target = device.get();
+    quint64 group = device->Voices().NewGroup();
     QString setting = "a";
     qint16 bar = 1;
     int decided = 0;
@@ -75,7 +75,7 @@ protected:
 } // namespace
 
 TEST_F(BeatSchedulerTest, BeatsAreCountedInFramesFromStartAndHeardInOrder) {
-    scheduler.Start(&device, 1000, 500);
+    scheduler.Start(device, 1000, 500);
     for (double now = 1000; now <= 3600; now += FramePeriod) {
         const std::size_t before = heard.size();
         Frame(now);
@@ -94,21 +94,21 @@ TEST_F(BeatSchedulerTest, BeatsAreCountedInFramesFromStartAndHeardInOrder) {
     // The pendulum is upright on every beat and at the far side half way between.
     EXPECT_DOUBLE_EQ(scheduler.Swing(1000), 0);
     EXPECT_DOUBLE_EQ(scheduler.Swing(1750), 1.5);
-    const std::vector<StartedVoice>& sounded = device.Started();
+    const std::vector<StartedVoice>& sounded = device->Started();
     ASSERT_EQ(sounded.size(), 5u);
     for (std::size_t i = 0; i < sounded.size(); ++i)
         EXPECT_EQ(sounded[i].startFrame, heard[i].frame);
-    EXPECT_FALSE(device.Resting()) << "START woke the device";
+    EXPECT_FALSE(device->Resting()) << "START woke the device";
     scheduler.Stop();
-    EXPECT_TRUE(device.Resting()) << "STOP lets it rest";
+    EXPECT_TRUE(device->Resting()) << "STOP lets it rest";
 }
 
 // Intervals that are no whole number of frames are rounded beat by beat from START, so they
 // never drift: 60000 / 137 ms at 48 kHz is 21021.9 frames.
 TEST_F(BeatSchedulerTest, FramesDoNotDriftAtTemposOfNoWholeFrameCount) {
-    scheduler.Start(&device, 0, 60000.0 / 137);
+    scheduler.Start(device, 0, 60000.0 / 137);
     Run(0, 60100);
-    const std::vector<StartedVoice>& sounded = device.Started();
+    const std::vector<StartedVoice>& sounded = device->Started();
     ASSERT_EQ(sounded.size(), 137u);
     EXPECT_EQ(sounded.back().startFrame, 48000LL * 60);
     for (std::size_t i = 0; i < sounded.size(); ++i)
@@ -118,14 +118,14 @@ TEST_F(BeatSchedulerTest, FramesDoNotDriftAtTemposOfNoWholeFrameCount) {
 // A change of what the beats sound like takes back every decided beat whose frame has not been
 // rendered and decides it again from its place in the bar; rendered beats stay as they were.
 TEST_F(BeatSchedulerTest, DecidingAgainReplacesOnlyBeatsNotYetRendered) {
-    OfflineDevice run(Rate, 0, 480);
-    Use(run, 120);
-    scheduler.Start(&run, 1000, 500);
+    const auto run = std::make_shared<OfflineDevice>(Rate, 0, 480);
+    Use(*run, 120);
+    scheduler.Start(run, 1000, 500);
     Run(1000, 1400); // beat 1, at 1500, is on its way
     setting = "b";
     scheduler.DecideAgain(1400);
     Run(1400, 3300);
-    const std::vector<StartedVoice>& sounded = run.Started();
+    const std::vector<StartedVoice>& sounded = run->Started();
     ASSERT_EQ(sounded.size(), 4u);
     EXPECT_EQ(sounded[0].path, "a");
     for (std::size_t i = 1; i < sounded.size(); ++i) {
@@ -149,9 +149,9 @@ TEST_F(BeatSchedulerTest, ANewIntervalBendsTheRunWhereItIs) {
     // 200 ms to go. Rendered past 2500, beat 3 stays and the new pace starts there.
     const Case cases[] = {{0, FrameAtMs(2450)}, {260, FrameAtMs(2500)}};
     for (const Case& c : cases) {
-        OfflineDevice run(Rate, 0, 1);
-        Use(run, c.latency);
-        scheduler.Start(&run, 1000, 500);
+        const auto run = std::make_shared<OfflineDevice>(Rate, 0, 1);
+        Use(*run, c.latency);
+        scheduler.Start(run, 1000, 500);
         Run(1000, 2250);
         Frame(2250);
         const double before = scheduler.Swing(2250);
@@ -159,7 +159,7 @@ TEST_F(BeatSchedulerTest, ANewIntervalBendsTheRunWhereItIs) {
         scheduler.SetInterval(400, 2250);
         EXPECT_DOUBLE_EQ(scheduler.Swing(2250), before) << "no jump";
         Run(2250, 5000);
-        const std::vector<StartedVoice>& sounded = run.Started();
+        const std::vector<StartedVoice>& sounded = run->Started();
         ASSERT_GE(sounded.size(), 6u) << c.latency;
         EXPECT_EQ(sounded[1].startFrame, FrameAtMs(2000));
         EXPECT_EQ(sounded[2].startFrame, c.thirdBeat) << c.latency;
@@ -173,19 +173,19 @@ TEST_F(BeatSchedulerTest, ANewIntervalBendsTheRunWhereItIs) {
 // STOP takes back, in one request, every beat whose frame has not been rendered; rendered ones
 // sound on.
 TEST_F(BeatSchedulerTest, StopTakesBackTheBeatsNotYetRendered) {
-    OfflineDevice run(Rate, 0, 480);
-    Use(run, 300);
-    scheduler.Start(&run, 1000, 400);
+    const auto run = std::make_shared<OfflineDevice>(Rate, 0, 480);
+    Use(*run, 300);
+    scheduler.Start(run, 1000, 400);
     Run(1000, 1600); // rendered to 1900: beats at 1400 and 1800 are on their way
-    Mixer& mixer = run.Voices();
+    Mixer& mixer = run->Voices();
     const std::size_t room = mixer.Room();
     scheduler.Stop();
     EXPECT_FALSE(scheduler.Running());
     EXPECT_EQ(room - mixer.Room(), 1u) << "one request";
     for (double now = 1600; now < 6000; now += FramePeriod)
-        run.Pull(now);
-    ASSERT_EQ(run.Started().size(), 2u);
-    EXPECT_EQ(run.Started()[1].startFrame, FrameAtMs(1800));
+        run->Pull(now);
+    ASSERT_EQ(run->Started().size(), 2u);
+    EXPECT_EQ(run->Started()[1].startFrame, FrameAtMs(1800));
 }
 
 // The first beat comes one interval after START where the output's latency allows that, else
@@ -204,21 +204,21 @@ TEST_F(BeatSchedulerTest, TheFirstBeatAtAnyLatency) {
         {450, 22, 60000.0 / 22}, {450, 120, 500}, {450, 275, 470},
     };
     for (const Case& c : cases) {
-        OfflineDevice run(Rate, 0, 480);
-        Use(run, c.latency);
+        const auto run = std::make_shared<OfflineDevice>(Rate, 0, 480);
+        Use(*run, c.latency);
         const double interval = 60000 / c.tempo;
         const double start = 1000;
-        run.Pull(start);
-        scheduler.Start(&run, start, interval);
+        run->Pull(start);
+        scheduler.Start(run, start, interval);
         const double end = start + c.firstAfter + 5 * interval + 100;
         std::vector<std::pair<double, double>> swings;
         for (double now = start; now < end; now += FramePeriod) {
             Frame(now);
             swings.emplace_back(now, scheduler.Swing(now));
         }
-        const std::vector<StartedVoice>& sounded = run.Started();
+        const std::vector<StartedVoice>& sounded = run->Started();
         ASSERT_GE(sounded.size(), 6u) << c.latency << " ms at " << c.tempo;
-        const double first = run.MomentOf(static_cast<double>(sounded[0].startFrame));
+        const double first = run->MomentOf(static_cast<double>(sounded[0].startFrame));
         EXPECT_NEAR(first - start, c.firstAfter, 0.05) << c.latency << " ms at " << c.tempo;
         for (std::size_t i = 1; i < sounded.size(); ++i)
             EXPECT_NEAR(static_cast<double>(sounded[i].startFrame - sounded[0].startFrame),
@@ -244,12 +244,12 @@ TEST_F(BeatSchedulerTest, TheFirstBeatAtAnyLatency) {
 // stood, with no backlog. STOP meanwhile takes back everything that had not sounded.
 TEST_F(BeatSchedulerTest, ASinkThatStopsTakingFramesHoldsTheRun) {
     for (const bool stopMeanwhile : {false, true}) {
-        OfflineDevice run(Rate, 0, 480);
-        Use(run, 160);
-        scheduler.Start(&run, 1000, 500);
+        const auto run = std::make_shared<OfflineDevice>(Rate, 0, 480);
+        Use(*run, 160);
+        scheduler.Start(run, 1000, 500);
         Run(1000, 3200);
-        run.Suspend();
-        const qint64 held = run.Rendered();
+        run->Suspend();
+        const qint64 held = run->Rendered();
         const int decidedBefore = decided;
         const std::size_t heardBefore = heard.size();
         Run(3200, 8200);
@@ -258,9 +258,9 @@ TEST_F(BeatSchedulerTest, ASinkThatStopsTakingFramesHoldsTheRun) {
         EXPECT_LE(decided - decidedBefore, 3) << "deciding pauses: no more than a second beyond the rendered";
         for (std::size_t i = heardBefore; i < heard.size(); ++i)
             EXPECT_LT(heard[i].frame, held);
-        run.Resume();
+        run->Resume();
         Run(8200, 11000);
-        const std::vector<StartedVoice>& sounded = run.Started();
+        const std::vector<StartedVoice>& sounded = run->Started();
         if (stopMeanwhile) {
             ASSERT_FALSE(sounded.empty());
             EXPECT_LT(sounded.back().startFrame, held) << "nothing sounds after the sink resumed";
@@ -271,7 +271,8 @@ TEST_F(BeatSchedulerTest, ASinkThatStopsTakingFramesHoldsTheRun) {
                     << "beat " << i + 1;
             for (std::size_t i = 0; i < heard.size(); ++i) {
                 EXPECT_EQ(heard[i].number, static_cast<qint64>(i + 1));
-                EXPECT_NEAR(heard[i].interval, 500, 1e-6) << "no false interval across the pause, beat " << i + 1;
+                EXPECT_NEAR(heard[i].interval, 500, 1e-6)
+                    << "no false interval across the pause, beat " << i + 1;
             }
             scheduler.Stop();
         }
@@ -282,39 +283,39 @@ TEST_F(BeatSchedulerTest, ASinkThatStopsTakingFramesHoldsTheRun) {
 // A stream started again after a rest knows nothing of its timing until its first report: the
 // first beat waits for it and is placed by it, one interval after START.
 TEST_F(BeatSchedulerTest, TheFirstBeatWaitsForTheStreamsTiming) {
-    OfflineDevice run(Rate, 0, 480);
-    Use(run, 100);
-    run.Cork();
-    scheduler.Start(&run, 5000, 500);
-    EXPECT_FALSE(run.Known());
-    const std::size_t room = run.Voices().Room();
+    const auto run = std::make_shared<OfflineDevice>(Rate, 0, 480);
+    Use(*run, 100);
+    run->Cork();
+    scheduler.Start(run, 5000, 500);
+    EXPECT_FALSE(run->Known());
+    const std::size_t room = run->Voices().Room();
     for (double now = 5000; now < 5040; now += FramePeriod) {
         scheduler.DecideAhead(now);
         EXPECT_EQ(scheduler.Swing(now), 0);
     }
-    EXPECT_EQ(run.Voices().Room(), room) << "nothing decided before the first report";
+    EXPECT_EQ(run->Voices().Room(), room) << "nothing decided before the first report";
     Run(5040, 6200);
-    ASSERT_EQ(run.Started().size(), 2u);
-    EXPECT_NEAR(run.MomentOf(static_cast<double>(run.Started()[0].startFrame)), 5500, 0.05);
+    ASSERT_EQ(run->Started().size(), 2u);
+    EXPECT_NEAR(run->MomentOf(static_cast<double>(run->Started()[0].startFrame)), 5500, 0.05);
     EXPECT_NEAR(scheduler.Swing(5750), 1.5, 1e-6);
 }
 
 // The audio thread takes up the block of a beat while the window decides that beat again: the
 // beat sounds once, as first decided, also when it is decided again later on.
 TEST_F(BeatSchedulerTest, ATakeBackThatLandsWhileItsBlockIsRenderedKeepsTheBeat) {
-    OfflineDevice run(Rate, 0, 480);
-    Use(run, 100);
-    scheduler.Start(&run, 1000, 500);
+    const auto run = std::make_shared<OfflineDevice>(Rate, 0, 480);
+    Use(*run, 100);
+    scheduler.Start(run, 1000, 500);
     Run(1000, 1380); // rendered to 1480; beat 1 at 1500 is still open
     setting = "b";
-    onRewind = [&] { run.Pull(1420); };
+    onRewind = [&] { run->Pull(1420); };
     scheduler.DecideAgain(1380);
     setting = "c";
     Run(1380, 1420);
     scheduler.DecideAgain(1420);
     scheduler.SetInterval(400, 1430);
     Run(1430, 4000);
-    const std::vector<StartedVoice>& sounded = run.Started();
+    const std::vector<StartedVoice>& sounded = run->Started();
     ASSERT_GE(sounded.size(), 5u);
     EXPECT_EQ(sounded[0].path, "a") << "its block was rendered before the take-back came";
     EXPECT_EQ(sounded[0].startFrame, FrameAtMs(1500));
@@ -327,11 +328,11 @@ TEST_F(BeatSchedulerTest, ATakeBackThatLandsWhileItsBlockIsRenderedKeepsTheBeat)
 // With the mixer's queue full the beats stay as they were; deciding again waits for room and is
 // carried out once per audio block, however often it is asked for.
 TEST_F(BeatSchedulerTest, DecidingAgainWaitsForRoomAndForTheNextBlock) {
-    OfflineDevice run(Rate, 0, 480);
-    Use(run, 100);
-    scheduler.Start(&run, 1000, 500);
+    const auto run = std::make_shared<OfflineDevice>(Rate, 0, 480);
+    Use(*run, 100);
+    scheduler.Start(run, 1000, 500);
     Run(1000, 1200);
-    Mixer& mixer = run.Voices();
+    Mixer& mixer = run->Voices();
     while (mixer.Room() > 20)
         mixer.SetLevels(group, 0, 0);
     setting = "b";
@@ -344,10 +345,82 @@ TEST_F(BeatSchedulerTest, DecidingAgainWaitsForRoomAndForTheNextBlock) {
         scheduler.DecideAgain(1210);
     EXPECT_EQ(mixer.Room(), room) << "at most once per audio block";
     Run(1220, 3850);
-    const std::vector<StartedVoice>& sounded = run.Started();
+    const std::vector<StartedVoice>& sounded = run->Started();
     ASSERT_EQ(sounded.size(), 5u);
     for (std::size_t i = 0; i < sounded.size(); ++i) {
         EXPECT_EQ(sounded[i].path, "b") << i;
         EXPECT_EQ(sounded[i].startFrame, FrameAtMs(1500 + 500 * static_cast<double>(i))) << i;
     }
+}
+
+// A held key changes the tempo every 30 ms, faster than the beats come: the pendulum swings on
+// without a jump, never back and never faster than the newest pace allows, and every interval
+// heard lies between the old one and the new, whether the next beat can still move (no
+// latency) or has already been rendered (a long latency).
+TEST_F(BeatSchedulerTest, QuickTempoChangesBendTheRunWithoutAJump) {
+    struct Case {
+        double latency;
+        int changes;
+    };
+    const Case cases[] = {{0, 2}, {0, 10}, {260, 2}, {260, 10}};
+    // A screen of 100 frames a second, so that a change comes on every third frame.
+    constexpr double Step = 10;
+    constexpr double ChangeEvery = 30;
+    constexpr double OldInterval = 500;
+    // Half a frame of rounding either way.
+    constexpr double Rounding = 1000.0 / Rate;
+    for (const Case& c : cases) {
+        const auto run = std::make_shared<OfflineDevice>(Rate, 0, 480);
+        Use(*run, c.latency);
+        scheduler.Start(run, 1000, OldInterval);
+        // Half way to beat 3, at 2500, which the long latency has rendered by then.
+        for (double now = 1000; now < 2250; now += Step)
+            Frame(now);
+        const double newInterval = 60000.0 / (120 + 10 * c.changes);
+        double swing = scheduler.Swing(2250 - Step);
+        int changed = 0;
+        for (double now = 2250; now < 7000; now += Step) {
+            if (changed < c.changes && now >= 2250 + ChangeEvery * changed) {
+                ++changed;
+                scheduler.SetInterval(60000.0 / (120 + 10 * changed), now);
+            }
+            Frame(now);
+            const double next = scheduler.Swing(now);
+            EXPECT_GE(next, swing - 1e-9) << c.latency << " ms, " << c.changes << " changes: back at " << now;
+            EXPECT_LE(next - swing, Step / newInterval + 1e-9)
+                << c.latency << " ms, " << c.changes << " changes: a jump at " << now;
+            swing = next;
+        }
+        ASSERT_GE(heard.size(), 12u) << c.latency << " ms, " << c.changes << " changes";
+        for (const BeatScheduler::Beat& beat : heard) {
+            EXPECT_GE(beat.interval, newInterval - Rounding)
+                << c.latency << " ms, " << c.changes << ", beat " << beat.number;
+            EXPECT_LE(beat.interval, OldInterval + Rounding)
+                << c.latency << " ms, " << c.changes << ", beat " << beat.number;
+        }
+        EXPECT_NEAR(heard.back().interval, newInterval, Rounding) << "the new pace in the end";
+        const std::vector<StartedVoice>& sounded = run->Started();
+        ASSERT_GE(sounded.size(), heard.size());
+        for (std::size_t i = 0; i < heard.size(); ++i)
+            EXPECT_EQ(sounded[i].startFrame, heard[i].frame) << "each beat sounds once, where it is heard";
+        heard.clear();
+        scheduler.Stop();
+    }
+}
+
+// The program's output may replace or close its device while a run plays on it: the run holds
+// the device, rendering on, until it has ended and taken its beats back, and lets it go then.
+TEST_F(BeatSchedulerTest, TheRunHoldsItsDeviceUntilItEnds) {
+    auto run = std::make_shared<OfflineDevice>(Rate, 0, 480);
+    Use(*run, 300);
+    const std::weak_ptr<OfflineDevice> held = run;
+    scheduler.Start(run, 1000, 500);
+    run.reset();
+    Run(1000, 2800);
+    ASSERT_FALSE(held.expired()) << "a running run holds its device";
+    EXPECT_EQ(held.lock()->Started().size(), 4u) << "beats up to 3000 rendered";
+    EXPECT_EQ(heard.size(), 3u) << "beats up to 2500 heard";
+    scheduler.Stop();
+    EXPECT_TRUE(held.expired()) << "let go once the run has ended";
+    target = device.get();
 }

@@ -37,7 +37,6 @@ protected:
         DX7Sound::DX.reset();
         AudioOutput::Reset();
         SetMessageBoxHandler({});
-        SetEndProgramHandler({});
     }
 
     DirectSoundBuffer& Buffer(int slot) { return *DX7Sound::Slots[static_cast<std::size_t>(slot)].Buffer; }
@@ -53,57 +52,50 @@ TEST(DX7SoundStartTest, WithoutADeviceItSaysSoAndEndsTheProgram) {
     AudioOutput::Install(nullptr);
     QStringList messages;
     MessageIcon icon = MessageIcon::Critical;
-    int ends = 0;
     SetMessageBoxHandler([&](const QString& prompt, MessageIcon shown, const QString&) {
         messages << prompt;
         icon = shown;
     });
-    SetEndProgramHandler([&] { ++ends; });
     QWidget window;
 
-    DX7Sound::InitSound(&window);
+    EXPECT_FALSE(StartProgram([&] { DX7Sound::InitSound(&window); })) << "the program ends";
 
     EXPECT_EQ(messages,
               QStringList{"Unable to start DirectSound. Check to see that your sound card is properly "
                           "installed"});
     EXPECT_EQ(icon, MessageIcon::None);
-    EXPECT_EQ(ends, 1);
     EXPECT_FALSE(DX7Sound::DS);
     DX7Sound::DX.reset();
     AudioOutput::Reset();
     SetMessageBoxHandler({});
-    SetEndProgramHandler({});
 }
 
 TEST(DX7SoundStartTest, TheNoDeviceBoxOpensOverTheWindowAndOkEnds) {
     AudioOutput::Install(nullptr);
-    int ends = 0;
-    SetEndProgramHandler([&] { ++ends; });
     QWidget window;
     window.setWindowFlag(Qt::WindowStaysOnTopHint);
     window.show();
     QWidget* box = nullptr;
     bool transient = false;
-    int endsWhileOpen = -1;
+    bool endedWhileOpen = true;
     QTimer::singleShot(0, [&] {
         box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
         transient = box->windowHandle() && box->windowHandle()->transientParent() == window.windowHandle();
-        endsWhileOpen = ends;
+        endedWhileOpen = ProgramEnded();
         auto* messageBox = qobject_cast<QMessageBox*>(box);
         ASSERT_NE(messageBox, nullptr);
         messageBox->button(QMessageBox::Ok)->click();
     });
 
-    DX7Sound::InitSound(&window);
+    const bool started = StartProgram([&] { DX7Sound::InitSound(&window); });
 
     ASSERT_NE(box, nullptr) << "no box opened";
     EXPECT_TRUE(transient) << "the box belongs to the window, so it opens above it";
-    EXPECT_EQ(endsWhileOpen, 0);
-    EXPECT_EQ(ends, 1) << "OK ends the program";
+    EXPECT_FALSE(endedWhileOpen);
+    EXPECT_FALSE(started) << "OK ends the program";
     DX7Sound::DX.reset();
     AudioOutput::Reset();
-    SetEndProgramHandler({});
 }
 
 TEST_F(DX7SoundTest, InitSlotsLoadsEverySlotAtVolume80) {
