@@ -36,6 +36,10 @@ void Announcer::ValueChanged(QObject* slider) {
     quiet_->start();
 }
 
+bool Announcer::Waiting() const {
+    return quiet_->isActive();
+}
+
 void Announcer::SayPending() {
     for (const QPointer<QObject>& slider : std::exchange(changedSliders_, {}))
         if (slider != nullptr)

@@ -29,6 +29,8 @@ public:
     // The value of a slider changed: a screen reader is told so with the message, so that where
     // the slider has the focus it speaks the last value of a burst, not every one.
     void ValueChanged(QObject* slider);
+    // Whether something waits for the window to be quiet before it is said.
+    bool Waiting() const;
 
 signals:
     // A message said, as the notification shows it.

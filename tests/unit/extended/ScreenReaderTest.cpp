@@ -1,5 +1,4 @@
 #include "AccessibleTree.h"
-#include "Announcer.h"
 #include "Artwork.h"
 #include "HeardAnnouncements.h"
 #include "SontevaFixture.h"
@@ -449,10 +448,6 @@ void Hold(Qt::Key key, int repeats) {
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(QApplication::focusWidget(), &release);
 }
-
-void WaitForQuiet() {
-    QTest::qWait(Announcer::QuietMilliseconds * 3);
-}
 } // namespace
 
 // A tempo set is said once the keys stop: of a held key only the last tempo, with the tempo word
@@ -482,7 +477,7 @@ TEST_F(ScreenReader, AHeldKeyIsSaidOnceWithTheLastTempo) {
         else
             TabTo(c.focus);
         Hold(c.key, c.repeats);
-        WaitForQuiet();
+        announcements.WaitUntilQuiet();
         expected += c.said;
         EXPECT_EQ(Lines(announcements.Said()), Lines(expected));
     }
@@ -506,7 +501,7 @@ TEST_F(ScreenReader, StartAndStopAreSaidAndNothingWhileRunning) {
         clock.OnWake = [&](double now) {
             if (!heardStart) {
                 heardStart = true;
-                WaitForQuiet();
+                announcements.WaitUntilQuiet();
                 saidWhileRunning = announcements.Said();
             }
             if (now >= begin + 4000 && form->Stopped == FlagFalse)
@@ -516,7 +511,7 @@ TEST_F(ScreenReader, StartAndStopAreSaidAndNothingWhileRunning) {
         press();
         QCoreApplication::processEvents();
         RunFrames();
-        WaitForQuiet();
+        announcements.WaitUntilQuiet();
         ASSERT_TRUE(heardStart);
         EXPECT_EQ(saidWhileRunning.size() + 1, announcements.Said().size());
         EXPECT_EQ(saidWhileRunning.last(), "Metronom läuft");

@@ -1,5 +1,4 @@
 #include "AccessibleTree.h"
-#include "Announcer.h"
 #include "HeardAnnouncements.h"
 #include "PlainFixture.h"
 #include "Sounded.h"
@@ -194,7 +193,7 @@ TEST_F(PlainScreenReader, AHeldKeyIsSaidOnceWithTheLastTempo) {
             QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString(), i > 0);
             QApplication::sendEvent(QApplication::focusWidget(), &press);
         }
-        QTest::qWait(Announcer::QuietMilliseconds * 3);
+        announcements.WaitUntilQuiet();
         expected += c.said;
         EXPECT_EQ(Lines(announcements.Said()), Lines(expected));
     }

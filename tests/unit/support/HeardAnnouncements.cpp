@@ -3,12 +3,14 @@
 #include "AccessibleTree.h"
 #include "Announcer.h"
 
+#include <QCoreApplication>
+#include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
 
-HeardAnnouncements::HeardAnnouncements(QWidget* window) {
-    auto* announcer = window->findChild<Announcer*>();
+HeardAnnouncements::HeardAnnouncements(QWidget* window) : announcer_(window->findChild<Announcer*>()) {
+    Announcer* announcer = announcer_;
     if (announcer == nullptr) {
         ADD_FAILURE() << "the window has no announcer";
         return;
@@ -28,4 +30,10 @@ HeardAnnouncements::HeardAnnouncements(QWidget* window) {
 
 QStringList HeardAnnouncements::Said() const {
     return said_;
+}
+
+void HeardAnnouncements::WaitUntilQuiet() const {
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return announcer_ == nullptr || !announcer_->Waiting(); }, 10000))
+        << "the window never fell quiet";
 }
