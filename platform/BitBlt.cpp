@@ -5,7 +5,7 @@
 #include <QImage>
 #include <cstring>
 
-// Works on the pixels directly: the beat loop copies the weight several times a frame, and a
+// Works on the pixels directly: each frame of a run copies the weight several times, and a
 // painter for each copy would cost more than the copy.
 bool BitBlt(QImage* dest, int x, int y, int w, int h, const QImage* src, int sx, int sy, RasterOperation op) {
     if (dest == nullptr || src == nullptr || dest->isNull() || src->isNull() || dest->depth() != 32 ||
