@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "Program.h"
 #include "TestWave.h"
+#include "audio/SampleCache.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,8 @@ TEST(StartUp, SoundListsOfferEachSampleWhereItBelongs) {
     const ListCase cases[] = {
         {"only the click", {"Klack.wav"}, {"Klack"}, {}, {}},
         {"the library",
-         {"Snare.wav", "Klack.wav", "HiHat.wav", "Sticks.wav", "Crash.wav", "Bassdrum.wav", "Triangel.wav", "Other.wav"},
+         {"Snare.wav", "Klack.wav", "HiHat.wav", "Sticks.wav", "Crash.wav", "Bassdrum.wav", "Triangel.wav",
+          "Other.wav"},
          {"Bassdrum", "HiHat", "Klack", "Other", "Sticks", "Triangel"},
          {"Bassdrum", "Crash", "Other", "Triangel"},
          {"Other", "Snare"}},
@@ -53,6 +55,11 @@ TEST(StartUp, SoundListsOfferEachSampleWhereItBelongs) {
         EXPECT_EQ(Items(window.Combo2), c.combo2) << c.name;
         EXPECT_EQ(Items(window.Combo3), c.combo3) << c.name;
         EXPECT_EQ(window.Combo1->currentText(), "Klack") << "the design text stays: " << c.name;
+        // Every listed name plays from the path the beat composes of it, whatever the case of
+        // its file's name.
+        for (const QString& name : c.combo1 + c.combo2 + c.combo3)
+            EXPECT_NE(SampleCache::Instance().Get(AppModul::SoundDir + name + ".wav", 44100), nullptr)
+                << c.name << ": " << name.toStdString();
     }
 }
 
