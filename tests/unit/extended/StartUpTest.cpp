@@ -96,15 +96,19 @@ TEST(StartUp, MissingClickSampleSaysSoAndEndsTheProgram) {
 }
 
 TEST(StartUp, PathsWithTheClickSamplePresent) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkdir("Sounds"));
-    ASSERT_TRUE(WriteTestClick(dir.path() + "/Sounds/Klack.wav"));
-    Commands::AppPath = dir.path() + "/";
-    Commands::AppExeName = "Sonteva";
-    EXPECT_TRUE(StartProgram(AppModul::InitAppPaths));
-    EXPECT_EQ(AppModul::SoundDir, dir.path() + "/Sounds/");
-    // The program file does not exist under that name here, so its path comes back re-cased.
-    EXPECT_TRUE(Commands::IniFile.endsWith("/Sonteva.ini")) << Commands::IniFile.toStdString();
+    // The click is found whatever the letter case of its file's name, as on Windows.
+    for (const char* click : {"Klack.wav", "klack.WAV"}) {
+        SCOPED_TRACE(click);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkdir("Sounds"));
+        ASSERT_TRUE(WriteTestClick(dir.path() + "/Sounds/" + click));
+        Commands::AppPath = dir.path() + "/";
+        Commands::AppExeName = "Sonteva";
+        EXPECT_TRUE(StartProgram(AppModul::InitAppPaths));
+        EXPECT_EQ(AppModul::SoundDir, dir.path() + "/Sounds/");
+        // The program file does not exist under that name here, so its path comes back re-cased.
+        EXPECT_TRUE(Commands::IniFile.endsWith("/Sonteva.ini")) << Commands::IniFile.toStdString();
+    }
 }
 
 // Without a sound device the first run says so and ends the program: nothing of it runs after
