@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "App.h"
+#include "CaseBlindPath.h"
 #include "Events.h"
 #include "FrameWaiter.h"
 #include "MessageBox.h"
@@ -85,7 +86,7 @@ Flag FileExists(const QString& path) {
 }
 
 QString FileProblem(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = QFile::encodeName(CaseBlindPath(path));
     struct stat status {};
     if (path.isEmpty() || ::stat(name.constData(), &status) != 0)
         return QStringLiteral("it does not exist");

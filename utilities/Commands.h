@@ -32,7 +32,8 @@ void CenterForm(QWidget* form);
 // other flag only raises it above the ordinary windows. Lets pending events run after.
 void SetTopmost(QWidget* form, const Flag& flag);
 
-// True when the path names a plain file that can be opened for reading. Never waits: a pipe
+// True when the path names a plain file that can be opened for reading; a missing name is
+// matched without regard to letter case, as Windows does (CaseBlindPath.h). Never waits: a pipe
 // or a device file, even one put in the file's place meanwhile, is no file.
 Flag FileExists(const QString& path);
 // Why FileExists gives False for the path, in a few words; empty when it gives True.

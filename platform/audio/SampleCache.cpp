@@ -1,5 +1,6 @@
 #include "audio/SampleCache.h"
 
+#include "CaseBlindPath.h"
 #include "audio/WaveDecoder.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,7 @@ SampleCache& SampleCache::Instance() {
 }
 
 std::shared_ptr<const Sample> SampleCache::Get(const QString& path, int rate) {
-    const std::filesystem::path file = path.toStdString();
+    const std::filesystem::path file = CaseBlindPath(path).toStdString();
     std::error_code error;
     Version version;
     version.rate = rate;

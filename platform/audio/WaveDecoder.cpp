@@ -1,5 +1,7 @@
 #include "audio/WaveDecoder.h"
 
+#include "CaseBlindPath.h"
+
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
@@ -43,7 +45,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Opens the plain file at `path` for reading without ever waiting, or gives -1. Links are
+// Opens the plain file at `path` (or the one whose name differs from it only in letter case,
+// when `path` is missing) for reading without ever waiting, or gives -1. Links are
 // resolved once, and what they lead to is looked at before it is opened: a pipe or a device
 // file found there is not opened at all. The opening itself follows no further link and does
 // not wait for a pipe's other end, and what it opened is checked again, so that a pipe, a
@@ -51,7 +54,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // at once.
 int OpenPlainFile(const QString& path) {
     const std::unique_ptr<char, decltype(&std::free)> resolved(
-        ::realpath(QFile::encodeName(path).constData(), nullptr), &std::free);
+        ::realpath(QFile::encodeName(CaseBlindPath(path)).constData(), nullptr), &std::free);
     struct stat seen {};
     if (!resolved || ::lstat(resolved.get(), &seen) != 0 || !S_ISREG(seen.st_mode))
         return -1;

@@ -13,6 +13,8 @@
 // decoder never returns an empty sample. It reads plain files only, through one descriptor
 // that it checked: a pipe, a device file, a folder, or a link to one of them, even one put in
 // a file's place while it is being opened, is refused at once and never waited on.
+// A missing file name is matched without regard to letter case, as Windows does
+// (CaseBlindPath.h); the sample keeps `path` as its path.
 // With `cancel` set, a decoding under way on another thread gives up within a few milliseconds
 // and gives nullptr.
 // Any thread; call it on the UI thread or a worker, never from the audio callback.

@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "Program.h"
 #include "TestWave.h"
+#include "audio/SampleCache.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,8 @@ TEST(StartUp, SoundListsOfferEachSampleWhereItBelongs) {
     const ListCase cases[] = {
         {"only the click", {"Klack.wav"}, {"Klack"}, {}, {}},
         {"the library",
-         {"Snare.wav", "Klack.wav", "HiHat.wav", "Sticks.wav", "Crash.wav", "Bassdrum.wav", "Triangel.wav", "Other.wav"},
+         {"Snare.wav", "Klack.wav", "HiHat.wav", "Sticks.wav", "Crash.wav", "Bassdrum.wav", "Triangel.wav",
+          "Other.wav"},
          {"Bassdrum", "HiHat", "Klack", "Other", "Sticks", "Triangel"},
          {"Bassdrum", "Crash", "Other", "Triangel"},
          {"Other", "Snare"}},
@@ -53,6 +55,11 @@ TEST(StartUp, SoundListsOfferEachSampleWhereItBelongs) {
         EXPECT_EQ(Items(window.Combo2), c.combo2) << c.name;
         EXPECT_EQ(Items(window.Combo3), c.combo3) << c.name;
         EXPECT_EQ(window.Combo1->currentText(), "Klack") << "the design text stays: " << c.name;
+        // Every listed name plays from the path the beat composes of it, whatever the case of
+        // its file's name.
+        for (const QString& name : c.combo1 + c.combo2 + c.combo3)
+            EXPECT_NE(SampleCache::Instance().Get(AppModul::SoundDir + name + ".wav", 44100), nullptr)
+                << c.name << ": " << name.toStdString();
     }
 }
 
@@ -89,15 +96,19 @@ TEST(StartUp, MissingClickSampleSaysSoAndEndsTheProgram) {
 }
 
 TEST(StartUp, PathsWithTheClickSamplePresent) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkdir("Sounds"));
-    ASSERT_TRUE(WriteTestClick(dir.path() + "/Sounds/Klack.wav"));
-    Commands::AppPath = dir.path() + "/";
-    Commands::AppExeName = "Sonteva";
-    EXPECT_TRUE(StartProgram(AppModul::InitAppPaths));
-    EXPECT_EQ(AppModul::SoundDir, dir.path() + "/Sounds/");
-    // The program file does not exist under that name here, so its path comes back re-cased.
-    EXPECT_TRUE(Commands::IniFile.endsWith("/Sonteva.ini")) << Commands::IniFile.toStdString();
+    // The click is found whatever the letter case of its file's name, as on Windows.
+    for (const char* click : {"Klack.wav", "klack.WAV"}) {
+        SCOPED_TRACE(click);
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkdir("Sounds"));
+        ASSERT_TRUE(WriteTestClick(dir.path() + "/Sounds/" + click));
+        Commands::AppPath = dir.path() + "/";
+        Commands::AppExeName = "Sonteva";
+        EXPECT_TRUE(StartProgram(AppModul::InitAppPaths));
+        EXPECT_EQ(AppModul::SoundDir, dir.path() + "/Sounds/");
+        // The program file does not exist under that name here, so its path comes back re-cased.
+        EXPECT_TRUE(Commands::IniFile.endsWith("/Sonteva.ini")) << Commands::IniFile.toStdString();
+    }
 }
 
 // Without a sound device the first run says so and ends the program: nothing of it runs after

@@ -106,9 +106,11 @@ TEST_F(PlainMetronome, SoundOfEachBeat) {
         int sounds;
         QString file;
     };
-    // An empty list text plays Klack; a sample that does not exist plays nothing.
-    for (const Case& c :
-         {Case{"Click", 2, "/Click.wav"}, Case{"", 2, "/Klack.wav"}, Case{"Missing", 0, ""}}) {
+    // An empty list text plays Klack; a sample that does not exist plays nothing; a file whose
+    // name differs only in letter case is found, as the list shows it.
+    ASSERT_TRUE(WriteTestClick(soundFolder.path() + "/LOUD.WAV"));
+    for (const Case& c : {Case{"Click", 2, "/Click.wav"}, Case{"", 2, "/Klack.wav"}, Case{"Missing", 0, ""},
+                          Case{"LOUD", 2, "/LOUD.wav"}, Case{"click", 2, "/click.wav"}}) {
         device = OfflineDevice::FollowingTheClock(44100);
         AudioOutput::Install(device);
         form->Combo1->setEditText(c.combo1);

@@ -106,3 +106,19 @@ TEST(SampleCacheTest, AFileReplacedByAPipeOrADeviceGivesNothingAtOnce) {
     ASSERT_NE(back, nullptr);
     EXPECT_FLOAT_EQ(back->frames[0], 0.25f);
 }
+
+// A sample asked for by a name that differs from its file's only in letter case is heard, and
+// heard anew when that file changes.
+TEST(SampleCacheTest, AFileNamedInAnotherCaseIsFoundAndWatched) {
+    WaveFixtures fixtures;
+    SampleCache::Instance().WaitForDecoding();
+    fixtures.Constant("CASED.WAV", 0.5, 1000);
+    const QString asked = fixtures.Path("Cased.wav");
+    const std::shared_ptr<const Sample> first = GetOrGiveUp(asked);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FLOAT_EQ(first->frames[0], 0.5f);
+    fixtures.Constant("CASED.WAV", 0.25, 2000);
+    const std::shared_ptr<const Sample> changed = GetOrGiveUp(asked);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_FLOAT_EQ(changed->frames[0], 0.25f);
+}

@@ -138,10 +138,32 @@ TEST(WaveDecoderTest, WhatIsNoPlainFileIsRefusedAtOnce) {
     ASSERT_EQ(::symlink(Name(fifo).constData(), Name(toFifo).constData()), 0);
     const QString folder = fixtures.Path("folder.wav");
     ASSERT_EQ(::mkdir(Name(folder).constData(), 0700), 0);
-    for (const QString& path : {fifo, QString("/dev/null"), QString("/dev/zero"), toZero, toFifo, folder}) {
+    // Names that differ only in letter case find the same entries, and are refused as well.
+    for (const QString& path :
+         {fifo, QString("/dev/null"), QString("/dev/zero"), toZero, toFifo, folder, fixtures.Path("PIPE.WAV"),
+          fixtures.Path("Zero.wav"), fixtures.Path("TO-PIPE.wav"), fixtures.Path("FOLDER.WAV")}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(DecodeOrGiveUp(path), nullptr);
     }
+}
+
+TEST(WaveDecoderTest, AMissingNameIsMatchedWithoutRegardToLetterCase) {
+    WaveFixtures fixtures;
+    fixtures.Constant("LOUD.WAV", 0.5, 1000);
+    fixtures.Constant("Loud.wav", 0.25, 1000);
+    struct Case {
+        const char* name;
+        float level;
+    };
+    for (const Case& c :
+         {Case{"LOUD.wav", 0.5f}, Case{"LOUD.WAV", 0.5f}, Case{"Loud.wav", 0.25f}, Case{"loud.wav", 0.5f}}) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<const Sample> sample = DecodeWave(fixtures.Path(c.name), DeviceRate);
+        ASSERT_NE(sample, nullptr);
+        EXPECT_FLOAT_EQ(sample->frames[0], c.level);
+        EXPECT_EQ(sample->path, fixtures.Path(c.name)) << "the sample keeps the name it was asked by";
+    }
+    EXPECT_EQ(DecodeWave(fixtures.Path("LOUDER.wav"), DeviceRate), nullptr);
 }
 
 TEST(WaveDecoderTest, AFileSwappedForAPipeWhileItIsReadIsNeverWaitedFor) {

@@ -4,6 +4,7 @@
 #include "WindowPos.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScreen>
@@ -106,9 +107,16 @@ TEST(Commands, FileProblemSaysWhyAFileIsNoneToRead) {
         QString path;
         QString problem;
     };
+    const QString folder = dir.path() + "/Folder.wav";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    // A missing name is matched without regard to letter case; what it finds is checked as well.
     for (const Case& c : {Case{file, ""}, Case{dir.path() + "/missing.wav", "it does not exist"},
                           Case{dir.path(), "it is no plain file"}, Case{pipe, "it is no plain file"},
-                          Case{"/dev/null", "it is no plain file"}, Case{locked, unreadable}}) {
+                          Case{"/dev/null", "it is no plain file"}, Case{locked, unreadable},
+                          Case{dir.path() + "/KLACK.WAV", ""}, Case{dir.path() + "/klack.wav", ""},
+                          Case{dir.path() + "/PIPE.wav", "it is no plain file"},
+                          Case{dir.path() + "/FOLDER.WAV", "it is no plain file"},
+                          Case{dir.path() + "/Klack.wav.wav", "it does not exist"}}) {
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_TRUE(c.problem.isEmpty() ? FileProblem(c.path).isEmpty()
                                         : FileProblem(c.path).startsWith(c.problem))
