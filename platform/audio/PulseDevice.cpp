@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
 #include <sched.h>
-#include <vector>
 
 namespace {
 constexpr int Rate = 48000;
@@ -21,12 +23,15 @@ constexpr int RequestFrames = Rate / 25;
 // been written, else on the earliest frame that can still be rendered (BeatScheduler).
 constexpr int BufferMilliseconds = 160;
 constexpr double TimingUpdateMilliseconds = 250;
+// A frame reaches the server at least this long before the sink takes it up; after the stream
+// ran dry, the frames before that are left out.
+constexpr double WriteAheadMilliseconds = 10;
 constexpr auto RetryPeriod = std::chrono::seconds(1);
 // At rest the stream stops once it has written this much silence after the last sound: longer
 // than any sink holds, so that no sound is left in the buffer to be heard at the next start.
 constexpr qint64 RestAfterFrames = 2 * Rate;
-// Rendered while no server listens, to count frames on with the clock.
-constexpr int SkipFrames = Rate / 10;
+// While no server listens, frames are counted on with the clock this often.
+constexpr double SkipMilliseconds = 100;
 
 double Now() {
     return PlatformClock::Current().Now();
@@ -89,7 +94,7 @@ void PulseDevice::Wake() {
         // The stream stood still: the silence it held is dropped, so that it starts as a new
         // one, and its line starts afresh once the server has seen it play again (Started).
         timing_.Restart();
-        timingFresh_ = false;
+        realign_ = false;
         if (pa_operation* flush = pa_stream_flush(stream_, nullptr, nullptr))
             pa_operation_unref(flush);
         if (pa_operation* uncork = pa_stream_cork(stream_, 0, nullptr, nullptr))
@@ -125,9 +130,9 @@ bool PulseDevice::Connect() {
             pa_threaded_mainloop_wait(loop_);
     }
     if (ready) {
-        // A new stream: the line starts afresh from its first report, with its own latency.
+        // A new stream: it is known once it reports playing, with its own latency; a stream
+        // opened again after a loss is first brought onto the line the beats keep (Realign).
         timing_.Restart();
-        timingFresh_ = false;
         corked_ = false;
         idleFrames_ = 0;
         nextTimingUpdate_ = 0;
@@ -138,7 +143,9 @@ bool PulseDevice::Connect() {
         pa_buffer_attr buffer{};
         buffer.maxlength = static_cast<quint32>(-1);
         buffer.tlength = static_cast<quint32>(Rate * BufferMilliseconds / 1000) * BytesPerFrame;
-        buffer.prebuf = static_cast<quint32>(-1);
+        // Once started the stream never waits to fill up again: when it runs dry the server
+        // plays silence and its read position goes on, so every frame keeps its moment.
+        buffer.prebuf = 0;
         buffer.minreq = static_cast<quint32>(RequestFrames) * BytesPerFrame;
         buffer.fragsize = static_cast<quint32>(-1);
         stream_ = pa_stream_new(context_, "Beats", &frames, nullptr);
@@ -187,6 +194,19 @@ void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
         PreferRealTime();
         self->realTime_ = true;
     }
+    const qint64 passed = self->realign_ ? 0 : self->FramesPassed(stream);
+    if (passed > 0) {
+        self->mixer_.SkipTo(self->mixer_.Rendered() + passed);
+        self->WriteSilence(stream, passed);
+        bytes -= std::min(bytes, static_cast<size_t>(passed) * BytesPerFrame);
+    }
+    if (self->realign_) {
+        // The stream opened again plays silence until it says when it is heard; the frames
+        // meanwhile go on along the line.
+        self->mixer_.SkipTo(std::llround(self->timing_.FrameAt(Now())));
+        self->WriteSilence(stream, static_cast<qint64>(bytes / BytesPerFrame));
+        bytes = 0;
+    }
     while (bytes >= BytesPerFrame) {
         void* data = nullptr;
         size_t size = bytes;
@@ -199,9 +219,9 @@ void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
         bytes -= size;
         self->idleFrames_ = self->restWanted_ && self->mixer_.Idle() ? self->idleFrames_ + frames : 0;
     }
-    const double now = self->ReportTiming(stream);
+    const double now = self->ReportTiming(stream, self->timing_.Known());
     // While the stream has not been seen playing, the server is asked after every block.
-    if (!self->timingFresh_ || now >= self->nextTimingUpdate_) {
+    if (!self->timing_.Known() || now >= self->nextTimingUpdate_) {
         self->nextTimingUpdate_ = now + TimingUpdateMilliseconds;
         self->UpdateTiming(stream);
     }
@@ -215,13 +235,15 @@ void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
 }
 
 // The loop's thread, with its lock held: when the last frame written is heard, from the
-// server's latency report once that can be trusted. Returns the clock time of the report.
-double PulseDevice::ReportTiming(pa_stream* stream) {
-    pa_usec_t latency = 0;
-    int negative = 0;
+// server's latency report when the stream is `playing` (its report can be trusted). Returns
+// the clock time of the report.
+double PulseDevice::ReportTiming(pa_stream* stream, bool playing) {
     const double now = Now();
-    if (timingFresh_ && pa_stream_get_latency(stream, &latency, &negative) >= 0) {
-        const double heard = now + (negative ? -1.0 : 1.0) * static_cast<double>(latency) / 1000.0;
+    const std::optional<double> ahead = playing ? Ahead(stream) : std::nullopt;
+    if (ahead) {
+        double heard = now + *ahead;
+        if (realign_)
+            heard = Realign(stream, heard);
         timing_.Report(mixer_.Rendered(), heard);
     } else {
         timing_.Advance(mixer_.Rendered());
@@ -229,28 +251,84 @@ double PulseDevice::ReportTiming(pa_stream* stream) {
     return now;
 }
 
+// The loop's thread, with its lock held: milliseconds from now until the next frame written is
+// heard, negative when the stream has run dry and its read position has passed what was
+// written.
+std::optional<double> PulseDevice::Ahead(pa_stream* stream) {
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream, &latency, &negative) < 0)
+        return std::nullopt;
+    return (negative ? -1.0 : 1.0) * static_cast<double>(latency) / 1000.0;
+}
+
+// The loop's thread, with its lock held: the frames not written yet that the stream has
+// already played past, as silence, or will have by the time they reach the server. Writing them
+// now would only have the server cut off what arrives late.
+qint64 PulseDevice::FramesPassed(pa_stream* stream) {
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    const std::optional<double> ahead = timing_.Known() && info ? Ahead(stream) : std::nullopt;
+    if (!ahead)
+        return 0;
+    const double earliest =
+        static_cast<double>(info->sink_usec + info->transport_usec) / 1000.0 + WriteAheadMilliseconds;
+    if (*ahead >= earliest)
+        return 0;
+    return static_cast<qint64>(std::ceil((earliest - *ahead) * Rate / 1000.0));
+}
+
+// The loop's thread, with its lock held: `frames` of silence go to the stream.
+void PulseDevice::WriteSilence(pa_stream* stream, qint64 frames) {
+    auto bytes = static_cast<size_t>(frames) * BytesPerFrame;
+    while (bytes > 0) {
+        void* data = nullptr;
+        size_t size = bytes;
+        if (pa_stream_begin_write(stream, &data, &size) < 0 || !data)
+            return;
+        size = std::min(size - size % BytesPerFrame, bytes);
+        std::memset(data, 0, size);
+        pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+        bytes -= size;
+    }
+}
+
+// The loop's thread, with its lock held: a stream opened again after a loss is heard from now
+// on, its next frame at `heard`. The mixer goes on to the frame the line places there, so that
+// the beats sound on the grid they kept before the loss; where the mixer has counted further
+// (the buffer of the lost stream was never heard), the stream first plays the difference as
+// silence. Returns when the mixer's next frame is heard.
+double PulseDevice::Realign(pa_stream* stream, double heard) {
+    realign_ = false;
+    const qint64 onTheLine = std::llround(timing_.FrameAt(heard));
+    const qint64 ahead = mixer_.Rendered() - onTheLine;
+    if (ahead <= 0) {
+        mixer_.SkipTo(onTheLine);
+        return heard;
+    }
+    WriteSilence(stream, ahead);
+    return heard + static_cast<double>(ahead) * 1000.0 / Rate;
+}
+
 // Until the server has seen the stream play, libpulse's latency rests on where the stream
 // stood still (or on nothing) and on a guess of when it started again; that guess put the
 // first beat after a rest 20 to 40 ms early, and more on a sink with a large latency. Only a
 // timing update that the server answers while the stream plays says where it really is.
 void PulseDevice::UpdateTiming(pa_stream* stream) {
-    pa_stream_success_cb_t updated = timingFresh_ ? nullptr : &PulseDevice::TimingUpdated;
+    pa_stream_success_cb_t updated = timing_.Known() ? nullptr : &PulseDevice::TimingUpdated;
     if (pa_operation* update = pa_stream_update_timing_info(stream, updated, this))
         pa_operation_unref(update);
 }
 
 void PulseDevice::Started(pa_stream* stream, void* device) {
     auto* self = static_cast<PulseDevice*>(device);
-    if (!self->timingFresh_)
+    if (!self->timing_.Known())
         self->UpdateTiming(stream);
 }
 
 void PulseDevice::TimingUpdated(pa_stream* stream, int success, void* device) {
     const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
     if (timing && timing->playing && !timing->read_index_corrupt && !timing->write_index_corrupt) {
-        auto* self = static_cast<PulseDevice*>(device);
-        self->timingFresh_ = true;
-        self->ReportTiming(stream);
+        static_cast<PulseDevice*>(device)->ReportTiming(stream, true);
     }
 }
 
@@ -276,7 +354,6 @@ void PulseDevice::StreamChanged(pa_stream* stream, void* device) {
 }
 
 void PulseDevice::Watch() {
-    std::vector<float> nothing(2 * SkipFrames);
     std::unique_lock lock(watch_);
     for (;;) {
         wake_.wait(lock, [this] { return lost_ || stopping_; });
@@ -285,7 +362,12 @@ void PulseDevice::Watch() {
         lock.unlock();
         std::fprintf(stderr, "Sound output lost; trying to reopen it every second.\n");
         Disconnect();
-        // Frames go on with the clock while no server listens, so the beats keep their places.
+        // Frames go on along the line while no server listens, so the beats keep their places;
+        // the stream opened again is brought onto it. A line never laid has nothing to keep.
+        pa_threaded_mainloop_lock(loop_);
+        realign_ = realign_ || timing_.Known();
+        const bool keepLine = realign_;
+        pa_threaded_mainloop_unlock(loop_);
         double due = Now();
         auto nextTry = std::chrono::steady_clock::now() + RetryPeriod;
         bool back = false;
@@ -299,8 +381,9 @@ void PulseDevice::Watch() {
             if (stopping_)
                 return;
             lock.unlock();
-            for (; due <= Now(); due += 1000.0 * SkipFrames / Rate) {
-                mixer_.Render(nothing.data(), SkipFrames);
+            for (; due <= Now(); due += SkipMilliseconds) {
+                if (keepLine)
+                    mixer_.SkipTo(std::llround(timing_.FrameAt(Now())));
                 timing_.Advance(mixer_.Rendered());
             }
             if (std::chrono::steady_clock::now() >= nextTry) {

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 struct pa_context;
@@ -21,14 +22,21 @@ struct pa_threaded_mainloop;
 // latency report. The buffer is long enough to ride out a busy machine; its delay is known,
 // which is what a metronome needs.
 //
+// Once started the stream never waits for its buffer to fill again: when the program stalls
+// longer than the buffer lasts, the server plays silence and its read position goes on, so the
+// frames keep their moments. The frames it has played past are then not rendered at all: the
+// mixer goes on from the first frame that still reaches the server in time, and every beat
+// before it is left out whole.
+//
 // At rest, once two seconds of silence have been written, the stream is corked: the sink goes
 // idle and the server may suspend it, so the sound card can sleep. Wake uncorks it; its line
 // then starts afresh from the first report after the server has seen it play again, and so
 // does the line of a stream just opened.
 //
 // When the server goes away the stream is closed, a line on stderr says so, and a watcher
-// thread tries to open it again about once a second, meanwhile counting frames on with the
-// clock so that the beats keep their places when the sound comes back.
+// thread tries to open it again about once a second, meanwhile counting frames on along the
+// line last known. The stream opened again plays silence until it first says when it is heard;
+// then the mixer is brought onto the old line there, so that the beats keep their grid.
 class PulseDevice : public AudioDevice {
 public:
     // UI thread only. Opens the stream for the program `name` (`icon`: its icon's name);
@@ -41,8 +49,8 @@ public:
     Mixer& Voices() override { return mixer_; }
     double FrameAt(double moment) const override { return timing_.FrameAt(moment); }
     double MomentOf(double frame) const override { return timing_.MomentOf(frame); }
-    qint64 Rendered() const override { return timing_.Rendered(); }
-    bool Known() const override { return timing_.Known(); }
+    qint64 Rendered() override { return timing_.Rendered(); }
+    bool Known() override { return timing_.Known(); }
     void Wake() override;
     void Rest() override;
     void Close() override;
@@ -57,7 +65,11 @@ private:
     void Watch();
 
     // The loop's thread, with its lock held.
-    double ReportTiming(pa_stream* stream);
+    double ReportTiming(pa_stream* stream, bool playing);
+    static std::optional<double> Ahead(pa_stream* stream);
+    qint64 FramesPassed(pa_stream* stream);
+    static void WriteSilence(pa_stream* stream, qint64 frames);
+    double Realign(pa_stream* stream, double heard);
     void UpdateTiming(pa_stream* stream);
     static void Write(pa_stream* stream, size_t bytes, void* device);
     static void Started(pa_stream* stream, void* device);
@@ -79,9 +91,8 @@ private:
     bool restWanted_ = true;
     qint64 idleFrames_ = 0;
     bool corked_ = false;
-    // The server has said, since the stream was opened or last started again, that it plays;
-    // until then the latency it reports rests on where the stream stood still.
-    bool timingFresh_ = false;
+    // The stream was opened again after a loss and has not been brought onto the line yet.
+    bool realign_ = false;
 
     std::mutex watch_;
     std::condition_variable wake_;
