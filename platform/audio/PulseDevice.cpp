@@ -25,7 +25,7 @@ constexpr int BufferMilliseconds = 160;
 constexpr double TimingUpdateMilliseconds = 250;
 // A frame reaches the server at least this long before the sink takes it up; after the stream
 // ran dry, the frames before that are left out.
-constexpr double WriteAheadMilliseconds = 10;
+constexpr double WriteAheadMilliseconds = 4;
 constexpr auto RetryPeriod = std::chrono::seconds(1);
 // At rest the stream stops once it has written this much silence after the last sound: longer
 // than any sink holds, so that no sound is left in the buffer to be heard at the next start.
@@ -198,8 +198,10 @@ void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
     if (passed > 0) {
         self->mixer_.SkipTo(self->mixer_.Rendered() + passed);
         self->WriteSilence(stream, passed);
-        bytes -= std::min(bytes, static_cast<size_t>(passed) * BytesPerFrame);
     }
+    // After the stream ran dry the server may count what it dropped as held and ask for too
+    // little: the buffer is filled up to its length again, so that the next hiccup finds it full.
+    bytes = std::max(bytes, static_cast<size_t>(self->FramesShort(stream)) * BytesPerFrame);
     if (self->realign_) {
         // The stream opened again plays silence until it says when it is heard; the frames
         // meanwhile go on along the line.
@@ -253,28 +255,37 @@ double PulseDevice::ReportTiming(pa_stream* stream, bool playing) {
 
 // The loop's thread, with its lock held: milliseconds from now until the next frame written is
 // heard, negative when the stream has run dry and its read position has passed what was
-// written.
+// written. From the write index and the time heard now (libpulse interpolates it between the
+// server's reports), not from pa_stream_get_latency, which gives 0 for any negative figure.
 std::optional<double> PulseDevice::Ahead(pa_stream* stream) {
-    pa_usec_t latency = 0;
-    int negative = 0;
-    if (pa_stream_get_latency(stream, &latency, &negative) < 0)
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    pa_usec_t heard = 0;
+    if (!info || info->write_index_corrupt || pa_stream_get_time(stream, &heard) < 0)
         return std::nullopt;
-    return (negative ? -1.0 : 1.0) * static_cast<double>(latency) / 1000.0;
+    const double written = static_cast<double>(info->write_index) / BytesPerFrame * 1000.0 / Rate;
+    return written - static_cast<double>(heard) / 1000.0;
 }
 
 // The loop's thread, with its lock held: the frames not written yet that the stream has
-// already played past, as silence, or will have by the time they reach the server. Writing them
-// now would only have the server cut off what arrives late.
+// already played past, as silence, or will have before they reach the sink. Writing them now
+// would only have the server cut off what arrives late.
 qint64 PulseDevice::FramesPassed(pa_stream* stream) {
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
-    const std::optional<double> ahead = timing_.Known() && info ? Ahead(stream) : std::nullopt;
+    const std::optional<double> ahead = timing_.Known() && !corked_ && info ? Ahead(stream) : std::nullopt;
     if (!ahead)
         return 0;
-    const double earliest =
-        static_cast<double>(info->sink_usec + info->transport_usec) / 1000.0 + WriteAheadMilliseconds;
+    const double earliest = static_cast<double>(info->sink_usec) / 1000.0 + WriteAheadMilliseconds;
     if (*ahead >= earliest)
         return 0;
     return static_cast<qint64>(std::ceil((earliest - *ahead) * Rate / 1000.0));
+}
+
+// The loop's thread, with its lock held: the frames the stream needs to hold its full length.
+qint64 PulseDevice::FramesShort(pa_stream* stream) {
+    const std::optional<double> ahead = timing_.Known() && !corked_ ? Ahead(stream) : std::nullopt;
+    if (!ahead || *ahead >= BufferMilliseconds)
+        return 0;
+    return static_cast<qint64>(std::ceil((BufferMilliseconds - *ahead) * Rate / 1000.0));
 }
 
 // The loop's thread, with its lock held: `frames` of silence go to the stream.

@@ -68,6 +68,7 @@ private:
     double ReportTiming(pa_stream* stream, bool playing);
     static std::optional<double> Ahead(pa_stream* stream);
     qint64 FramesPassed(pa_stream* stream);
+    qint64 FramesShort(pa_stream* stream);
     static void WriteSilence(pa_stream* stream, qint64 frames);
     double Realign(pa_stream* stream, double heard);
     void UpdateTiming(pa_stream* stream);
