@@ -30,7 +30,7 @@ constexpr auto RetryPeriod = std::chrono::seconds(1);
 // At rest the stream stops once it has written this much silence after the last sound: longer
 // than any sink holds, so that no sound is left in the buffer to be heard at the next start.
 constexpr qint64 RestAfterFrames = 2 * Rate;
-// While no server listens, frames are counted on with the clock this often.
+// While no server listens, the frames are counted on along the line this often.
 constexpr double SkipMilliseconds = 100;
 
 double Now() {
@@ -134,6 +134,7 @@ bool PulseDevice::Connect() {
         // opened again after a loss is first brought onto the line the beats keep (Realign).
         timing_.Restart();
         corked_ = false;
+        ranDry_ = false;
         idleFrames_ = 0;
         nextTimingUpdate_ = 0;
         pa_sample_spec frames{};
@@ -152,6 +153,7 @@ bool PulseDevice::Connect() {
         pa_stream_set_state_callback(stream_, &PulseDevice::StreamChanged, this);
         pa_stream_set_write_callback(stream_, &PulseDevice::Write, this);
         pa_stream_set_started_callback(stream_, &PulseDevice::Started, this);
+        pa_stream_set_underflow_callback(stream_, &PulseDevice::RanDry, this);
         const auto flags =
             static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY);
         ready = pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) >= 0;
@@ -174,6 +176,7 @@ void PulseDevice::Disconnect() {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
         pa_stream_set_started_callback(stream_, nullptr, nullptr);
+        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
         stream_ = nullptr;
@@ -199,9 +202,6 @@ void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
         self->mixer_.SkipTo(self->mixer_.Rendered() + passed);
         self->WriteSilence(stream, passed);
     }
-    // After the stream ran dry the server may count what it dropped as held and ask for too
-    // little: the buffer is filled up to its length again, so that the next hiccup finds it full.
-    bytes = std::max(bytes, static_cast<size_t>(self->FramesShort(stream)) * BytesPerFrame);
     if (self->realign_) {
         // The stream opened again plays silence until it says when it is heard; the frames
         // meanwhile go on along the line.
@@ -255,37 +255,42 @@ double PulseDevice::ReportTiming(pa_stream* stream, bool playing) {
 
 // The loop's thread, with its lock held: milliseconds from now until the next frame written is
 // heard, negative when the stream has run dry and its read position has passed what was
-// written. From the write index and the time heard now (libpulse interpolates it between the
-// server's reports), not from pa_stream_get_latency, which gives 0 for any negative figure.
+// written: the write index against the read index of the server's last timing report, moved on
+// by the time since while the stream plays, less the sink's latency. Not from libpulse's own
+// figures: pa_stream_get_latency gives 0 for any negative one, and both it and
+// pa_stream_get_time add the report's transport time, which after the program or the server
+// stood still holds the whole stall.
 std::optional<double> PulseDevice::Ahead(pa_stream* stream) {
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
-    pa_usec_t heard = 0;
-    if (!info || info->write_index_corrupt || pa_stream_get_time(stream, &heard) < 0)
+    if (!info || info->write_index_corrupt || info->read_index_corrupt)
         return std::nullopt;
-    const double written = static_cast<double>(info->write_index) / BytesPerFrame * 1000.0 / Rate;
-    return written - static_cast<double>(heard) / 1000.0;
+    const auto milliseconds = [](int64_t bytes) {
+        return static_cast<double>(bytes) / BytesPerFrame * 1000.0 / Rate;
+    };
+    const double since =
+        info->playing && !corked_ ? static_cast<double>(pa_timeval_age(&info->timestamp)) : 0;
+    const double heard =
+        milliseconds(info->read_index) + (since - static_cast<double>(info->sink_usec)) / 1000.0;
+    return milliseconds(info->write_index) - heard;
 }
 
-// The loop's thread, with its lock held: the frames not written yet that the stream has
-// already played past, as silence, or will have before they reach the sink. Writing them now
-// would only have the server cut off what arrives late.
+// The loop's thread, with its lock held: after the server said the stream ran dry, the frames
+// not written yet that it has already played past, as silence, or will have before they reach
+// the sink. Writing them now would only have the server cut off what arrives late. Only then:
+// a sink that takes frames in bursts (a tunnel) leaves the read position far from where the
+// time since the last report puts it.
 qint64 PulseDevice::FramesPassed(pa_stream* stream) {
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
-    const std::optional<double> ahead = timing_.Known() && !corked_ && info ? Ahead(stream) : std::nullopt;
+    if (!ranDry_ || !timing_.Known() || corked_ || !info)
+        return 0;
+    ranDry_ = false;
+    const std::optional<double> ahead = Ahead(stream);
     if (!ahead)
         return 0;
     const double earliest = static_cast<double>(info->sink_usec) / 1000.0 + WriteAheadMilliseconds;
     if (*ahead >= earliest)
         return 0;
     return static_cast<qint64>(std::ceil((earliest - *ahead) * Rate / 1000.0));
-}
-
-// The loop's thread, with its lock held: the frames the stream needs to hold its full length.
-qint64 PulseDevice::FramesShort(pa_stream* stream) {
-    const std::optional<double> ahead = timing_.Known() && !corked_ ? Ahead(stream) : std::nullopt;
-    if (!ahead || *ahead >= BufferMilliseconds)
-        return 0;
-    return static_cast<qint64>(std::ceil((BufferMilliseconds - *ahead) * Rate / 1000.0));
 }
 
 // The loop's thread, with its lock held: `frames` of silence go to the stream.
@@ -328,6 +333,10 @@ void PulseDevice::UpdateTiming(pa_stream* stream) {
     pa_stream_success_cb_t updated = timing_.Known() ? nullptr : &PulseDevice::TimingUpdated;
     if (pa_operation* update = pa_stream_update_timing_info(stream, updated, this))
         pa_operation_unref(update);
+}
+
+void PulseDevice::RanDry(pa_stream*, void* device) {
+    static_cast<PulseDevice*>(device)->ranDry_ = true;
 }
 
 void PulseDevice::Started(pa_stream* stream, void* device) {

@@ -66,14 +66,14 @@ private:
 
     // The loop's thread, with its lock held.
     double ReportTiming(pa_stream* stream, bool playing);
-    static std::optional<double> Ahead(pa_stream* stream);
+    std::optional<double> Ahead(pa_stream* stream);
     qint64 FramesPassed(pa_stream* stream);
-    qint64 FramesShort(pa_stream* stream);
     static void WriteSilence(pa_stream* stream, qint64 frames);
     double Realign(pa_stream* stream, double heard);
     void UpdateTiming(pa_stream* stream);
     static void Write(pa_stream* stream, size_t bytes, void* device);
     static void Started(pa_stream* stream, void* device);
+    static void RanDry(pa_stream* stream, void* device);
     static void ContextChanged(pa_context* context, void* device);
     static void StreamChanged(pa_stream* stream, void* device);
     static void TimingUpdated(pa_stream* stream, int success, void* device);
@@ -94,6 +94,8 @@ private:
     bool corked_ = false;
     // The stream was opened again after a loss and has not been brought onto the line yet.
     bool realign_ = false;
+    // The server said the stream ran dry; the next write leaves out what it played past.
+    bool ranDry_ = false;
 
     std::mutex watch_;
     std::condition_variable wake_;
