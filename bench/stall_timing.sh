@@ -39,11 +39,14 @@ source "$here/measuring.sh"
 table=()
 server=PulseAudio
 
-# Prints the figures of the recording FILE with a stall from S to E ms of the recording (both 0
-# for none) and adds them to the table as row TITLE.
+# Prints the figures of the recording FILE with a stall from S to E ms after the recording was
+# started (both 0 for none) and adds them to the table as row TITLE. The recording began a
+# little before it was said to have started: the first beat, one interval after the press at
+# FIRST ms (empty: not known), tells how much, and the stall is moved by that.
 analyse() {
-  local title=$1 file=$2 from=$3 to=$4 figures
-  figures=$("$onsets" --machine --list "$file" | awk -v S="$from" -v E="$to" '
+  local title=$1 file=$2 from=$3 to=$4 first=${5:-} figures
+  echo "$title $from $to $first" >>"$E2E_ARTIFACTS/stalls.txt"
+  figures=$("$onsets" --machine --list "$file" | awk -v S="$from" -v E="$to" -v P="$first" '
     /^onset=/ { split($1, a, "="); t[n++] = a[2] }
     function abs(x) { return x < 0 ? -x : x }
     function round(x) { return x < 0 ? -int(-x + 0.5) : int(x + 0.5) }
@@ -72,6 +75,7 @@ analyse() {
       }
       skipped = last + 1 - (n - doubled)
       lo = 0; hi = 0
+      if (S != E && P != "") { S += t[0] - I - P; E += t[0] - I - P }
       if (S != E) {
         for (k = 0; k <= last; k++) {
           g = t[0] + k * I
@@ -143,7 +147,7 @@ CONF
 # One row of a running program (WINDOW, START at X,Y): KIND is process, server, window or busy,
 # AMOUNT the seconds of the stall or the busy processes.
 program_row() {
-  local name=$1 window=$2 x=$3 y=$4 tempo=$5 kind=$6 amount=$7 file began
+  local name=$1 window=$2 x=$3 y=$4 tempo=$5 kind=$6 amount=$7 file began pressed
   echo "$name, $tempo BPM, $kind $amount ($server)"
   file=$E2E_ARTIFACTS/${name,,}-$tempo-$kind-$amount-${server,,}.wav
   if [ "$kind" = busy ]; then start_busy_load "$amount"; fi
@@ -151,6 +155,7 @@ program_row() {
   start_recording "$file"
   began=$(now_ms)
   click_in_window "$window" "$x" "$y"
+  pressed=$(($(now_ms) - began))
   STALL_FROM=0 STALL_TO=0
   case $kind in
   process)
@@ -170,7 +175,7 @@ program_row() {
   sleep 0.5
   stop_recording
   if [ "$kind" = busy ]; then stop_busy_load; fi
-  analyse "$name $tempo $kind $amount ${server}" "$file" "$STALL_FROM" "$STALL_TO"
+  analyse "$name $tempo $kind $amount ${server}" "$file" "$STALL_FROM" "$STALL_TO" "$pressed"
   sleep 2.5
 }
 

@@ -25,7 +25,7 @@ constexpr int BufferMilliseconds = 160;
 constexpr double TimingUpdateMilliseconds = 250;
 // A frame reaches the server at least this long before the sink takes it up; after the stream
 // ran dry, the frames before that are left out.
-constexpr double WriteAheadMilliseconds = 4;
+constexpr double WriteAheadMilliseconds = 10;
 constexpr auto RetryPeriod = std::chrono::seconds(1);
 // At rest the stream stops once it has written this much silence after the last sound: longer
 // than any sink holds, so that no sound is left in the buffer to be heard at the next start.
@@ -287,7 +287,10 @@ qint64 PulseDevice::FramesPassed(pa_stream* stream) {
     const std::optional<double> ahead = Ahead(stream);
     if (!ahead)
         return 0;
-    const double earliest = static_cast<double>(info->sink_usec) / 1000.0 + WriteAheadMilliseconds;
+    // The sink takes frames up to its configured latency ahead of what it plays; the latency it
+    // reported is where its last period stood, anywhere between.
+    const double sink = static_cast<double>(std::max(info->sink_usec, info->configured_sink_usec)) / 1000.0;
+    const double earliest = sink + WriteAheadMilliseconds;
     if (*ahead >= earliest)
         return 0;
     return static_cast<qint64>(std::ceil((earliest - *ahead) * Rate / 1000.0));
