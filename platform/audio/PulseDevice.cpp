@@ -22,6 +22,7 @@ constexpr int RequestFrames = Rate / 25;
 // first beat of a run still comes one interval after START where that is ahead of what has
 // been written, else on the earliest frame that can still be rendered (BeatScheduler).
 constexpr int BufferMilliseconds = 160;
+constexpr int BufferFrames = Rate * BufferMilliseconds / 1000;
 constexpr double TimingUpdateMilliseconds = 250;
 // A frame reaches the server at least this long before the sink takes it up; after the stream
 // ran dry, the frames before that are left out.
@@ -143,7 +144,7 @@ bool PulseDevice::Connect() {
         frames.channels = 2;
         pa_buffer_attr buffer{};
         buffer.maxlength = static_cast<quint32>(-1);
-        buffer.tlength = static_cast<quint32>(Rate * BufferMilliseconds / 1000) * BytesPerFrame;
+        buffer.tlength = static_cast<quint32>(BufferFrames) * BytesPerFrame;
         // Once started the stream never waits to fill up again: when it runs dry the server
         // plays silence and its read position goes on, so every frame keeps its moment.
         buffer.prebuf = 0;
@@ -197,7 +198,7 @@ void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
         PreferRealTime();
         self->realTime_ = true;
     }
-    const qint64 passed = self->realign_ ? 0 : self->FramesPassed(stream);
+    const qint64 passed = self->realign_ ? 0 : self->FramesPassed(stream, bytes);
     if (passed > 0) {
         self->mixer_.SkipTo(self->mixer_.Rendered() + passed);
         self->WriteSilence(stream, passed);
@@ -274,14 +275,18 @@ std::optional<double> PulseDevice::Ahead(pa_stream* stream) {
     return milliseconds(info->write_index) - heard;
 }
 
-// The loop's thread, with its lock held: after the server said the stream ran dry, the frames
-// not written yet that it has already played past, as silence, or will have before they reach
-// the sink. Writing them now would only have the server cut off what arrives late. Only then:
-// a sink that takes frames in bursts (a tunnel) leaves the read position far from where the
-// time since the last report puts it.
-qint64 PulseDevice::FramesPassed(pa_stream* stream) {
+// The loop's thread, with its lock held: after the server said the stream ran dry (or asked for
+// `bytes`, more than it can have played without running dry), the frames not written yet that
+// it has already played past, as silence, or will have before they reach the sink. Writing
+// them now would only have the server cut off what arrives late. Only then: a sink that takes
+// frames in bursts (a tunnel) leaves the read position far from where the time since the last
+// report puts it.
+qint64 PulseDevice::FramesPassed(pa_stream* stream, size_t bytes) {
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
-    if (!ranDry_ || !timing_.Known() || corked_ || !info)
+    // A server that asks for more than the buffer and a request block has played past what it
+    // held; its notice may come after the request.
+    const bool dry = ranDry_ || bytes > static_cast<size_t>(BufferFrames + RequestFrames) * BytesPerFrame;
+    if (!dry || !timing_.Known() || corked_ || !info)
         return 0;
     ranDry_ = false;
     const std::optional<double> ahead = Ahead(stream);

@@ -67,7 +67,7 @@ private:
     // The loop's thread, with its lock held.
     double ReportTiming(pa_stream* stream, bool playing);
     std::optional<double> Ahead(pa_stream* stream);
-    qint64 FramesPassed(pa_stream* stream);
+    qint64 FramesPassed(pa_stream* stream, size_t bytes);
     static void WriteSilence(pa_stream* stream, qint64 frames);
     double Realign(pa_stream* stream, double heard);
     void UpdateTiming(pa_stream* stream);
