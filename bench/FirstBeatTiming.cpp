@@ -4,10 +4,12 @@
 // monitor is recorded from START on. Prints, per case and tempo, how much later than one
 // interval after START the first beat was heard, how long the stream took to report its
 // timing, and how far ahead of the speaker the stream had been written at the end of the run
-// (its latency, less up to one request). Then how long closing the sound output takes, with
-// and without a large sample being decoded meanwhile.
-// Usage: first_beat_timing [trials] [monitor source]; 0 trials measure the closing alone.
-// Needs a PulseAudio server whose default sink is the one the monitor listens to.
+// (its latency, less up to one request). Then, still running, the sound is changed: how far
+// ahead of the speaker the frames were taken up for rendering (a beat there is out of reach of
+// the change, and 20 ms beyond), and how far ahead the first beat the change reached was. Then how long
+// closing the sound output takes, with and without a large sample being decoded meanwhile. Usage:
+// first_beat_timing [trials] [monitor source]; 0 trials measure the closing alone. Needs a PulseAudio server
+// whose default sink is the one the monitor listens to.
 
 #include "BeatScheduler.h"
 #include "Clock.h"
@@ -58,16 +60,23 @@ struct Trial {
     double late = NAN;  // first beat heard minus (START + one interval), ms
     double known = NAN; // START to the stream's first timing report, ms
     double ahead = NAN; // the last frame written is heard this much later, ms
+    double taken = NAN; // the frames taken up for rendering reach this far ahead, ms
+    double reach = NAN; // a change reached the first beat this far ahead, ms
 };
 
-// One run from START until the first beat has sounded.
-Trial RunOnce(const std::shared_ptr<AudioDevice>& output, const QString& monitor, double interval) {
+// One run from START until the first beat has sounded, and `more` milliseconds on.
+Trial RunOnce(const std::shared_ptr<AudioDevice>& output, const QString& monitor, double interval,
+              double more = 0) {
     AudioDevice& device = *output;
     Mixer& mixer = device.Voices();
     const std::shared_ptr<const Sample> click = Click(mixer.Rate());
     const quint64 group = mixer.NewGroup();
+    bool changing = false;
+    double changed = NAN;
     BeatScheduler beats(
         [&](const Cue& cue) {
+            if (changing && std::isnan(changed))
+                changed = cue.moment;
             mixer.Play(click, 0, 0, cue, group);
             return BeatMark{};
         },
@@ -76,7 +85,7 @@ Trial RunOnce(const std::shared_ptr<AudioDevice>& output, const QString& monitor
     const double start = Now();
     beats.Start(output, start, interval);
     Trial trial;
-    for (double now = start; now < start + interval + 1200; now = Now()) {
+    for (double now = start; now < start + interval + 1200 + more; now = Now()) {
         if (std::isnan(trial.known) && device.Known())
             trial.known = now - start;
         beats.DecideAhead(now);
@@ -84,6 +93,15 @@ Trial RunOnce(const std::shared_ptr<AudioDevice>& output, const QString& monitor
         SleepFor(4);
     }
     trial.ahead = device.MomentOf(static_cast<double>(device.Rendered())) - Now();
+    const double change = Now();
+    trial.taken = device.MomentOf(static_cast<double>(mixer.Claimed())) - change;
+    changing = true;
+    beats.DecideAgain(change);
+    for (int tries = 0; tries < 100 && std::isnan(changed); ++tries) {
+        SleepFor(1);
+        beats.DecideAhead(Now());
+    }
+    trial.reach = changed - change;
     beats.Stop();
     recorder.Stop();
     const qint64 onset = FirstOnset(recorder.Samples());
@@ -102,6 +120,12 @@ void Print(const char* what, double tempo, const std::vector<Trial>& trials) {
     std::printf("   written ahead (ms):");
     for (const Trial& trial : trials)
         std::printf(" %4.0f", trial.ahead);
+    std::printf("   taken up ahead (ms):");
+    for (const Trial& trial : trials)
+        std::printf(" %4.0f", trial.taken);
+    std::printf("   a change reached a beat ahead by (ms):");
+    for (const Trial& trial : trials)
+        std::printf(" %4.0f", trial.reach);
     std::printf("\n");
 }
 
@@ -157,6 +181,7 @@ int main(int argc, char** argv) {
         }
         Print("from rest (stream corked)", tempo, resting);
         Print("stream playing", tempo, playing);
+        Print("run going for 20 s", tempo, {RunOnce(device, monitor, interval, 20000)});
     }
 
     QTemporaryDir folder;

@@ -79,3 +79,15 @@ measure_row() {
   # shellcheck disable=SC2034 # read by the script that runs the row
   ROW_SUMMARY=$(grep '^summary:' <<<"$output" || echo "summary:")
 }
+
+# Sets the tempo of WINDOW to TEMPO (from 30) with the keys: down to the lowest tempo, up to 30,
+# then in tens and in ones.
+set_tempo() {
+  local window=$1 tempo=$2 keys=() i
+  for ((i = 0; i < 26; i++)); do keys+=(Page_Down); done
+  for ((i = 0; i < 8; i++)); do keys+=(Up); done
+  for ((i = 30; i + 10 <= tempo; i += 10)); do keys+=(Page_Up); done
+  for (( ; i < tempo; i++)); do keys+=(Up); done
+  xdotool key --window "$window" --delay 15 "${keys[@]}"
+  sleep 0.5
+}

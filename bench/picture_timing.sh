@@ -108,17 +108,6 @@ capture_cost_rows() {
     "$name" "$name" "$(field "cpu_$name" "$ROW_SUMMARY")" "$without" "$with" "$(field cpu_capture "$ROW_SUMMARY")")")
 }
 
-# Sets the tempo of WINDOW to TEMPO (a multiple of ten from 30) with the keys: down to the
-# lowest tempo, up to 30, then in tens.
-set_tempo() {
-  local window=$1 tempo=$2 keys=() i
-  for ((i = 0; i < 26; i++)); do keys+=(Page_Down); done
-  for ((i = 0; i < 8; i++)); do keys+=(Up); done
-  for ((i = 30; i < tempo; i += 10)); do keys+=(Page_Up); done
-  xdotool key --window "$window" --delay 15 "${keys[@]}"
-  sleep 0.5
-}
-
 # Whether the row's figures meet the goals: quiet rows at least 58 frames per second, no gap
 # over 35 ms, sound minus crossing within 5 ms on every beat, the beat display within one
 # 60 Hz frame of the sound, the program at most 2 % and with the X server at most 3 %; busy

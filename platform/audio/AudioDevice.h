@@ -14,13 +14,16 @@ public:
     // clock), with fractions, and the other way round.
     virtual double FrameAt(double moment) const = 0;
     virtual double MomentOf(double frame) const = 0;
-    // Any thread. Frames rendered so far: a beat before this frame has gone to the sound
-    // card. While the sink does not take any (it was suspended), the count stands still.
-    virtual qint64 Rendered() const = 0;
-    // Any thread. Whether FrameAt and MomentOf rest on a report from the stream as it plays
+    // UI thread only. Frames rendered so far: a beat before this frame has gone to the sound
+    // card, or was left out because the stream had played past it. While the sink does not
+    // take any (it was suspended), the count stands still. A device that renders only when
+    // asked (OfflineDevice) renders here.
+    virtual qint64 Rendered() = 0;
+    // UI thread only. Whether FrameAt and MomentOf rest on a report from the stream as it plays
     // now. False from a Wake that finds the stream stopped, and from the opening of a new
-    // stream, until the stream's first report after it has begun to play.
-    virtual bool Known() const = 0;
+    // stream, until the stream's first report after it has begun to play; FrameAt and MomentOf
+    // meanwhile go on along the line last known.
+    virtual bool Known() = 0;
 
     // UI thread only. Sound is wanted from now on: a stream that was stopped for the rest is
     // started again.

@@ -85,7 +85,11 @@ void Mixer::Render(float* out, int frames) {
     claimed_.store(last, std::memory_order_release);
     TakeCommands();
     for (Voice& voice : voices_) {
-        if (voice.state == Voice::State::Waiting && voice.start < first)
+        if (voice.state != Voice::State::Waiting || voice.start >= first)
+            continue;
+        if (voice.beat != 0)
+            voice.state = Voice::State::Finished;
+        else
             voice.start = first;
     }
     for (const Voice& voice : voices_) {
@@ -97,6 +101,21 @@ void Mixer::Render(float* out, int frames) {
     for (int i = 0; i < 2 * frames; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
     rendered_ = last;
+    ReportFinished();
+}
+
+void Mixer::SkipTo(qint64 frame) {
+    if (frame <= rendered_)
+        return;
+    claimed_.store(frame, std::memory_order_release);
+    TakeCommands();
+    for (Voice& voice : voices_) {
+        const bool sounding = voice.state == Voice::State::Playing;
+        const bool passed = voice.state == Voice::State::Waiting && voice.start < frame;
+        if (sounding || passed)
+            voice.state = Voice::State::Finished;
+    }
+    rendered_ = frame;
     ReportFinished();
 }
 

@@ -19,8 +19,9 @@
 // queue cannot take is refused and counted, never dropped in silence.
 //
 // Timing: a voice is asked for on a frame of the output stream and starts on exactly that
-// frame, whatever the callback period. A request whose frame has already passed starts at the
-// next frame rendered. Voices of a beat that has not begun to sound can be taken back.
+// frame, whatever the callback period. A voice of no beat whose frame has already passed starts
+// at the next frame rendered; a beat whose frame has passed is left out whole, never played
+// late. Voices of a beat that has not begun to sound can be taken back.
 class Mixer {
 public:
     // The voice group of the system sound call.
@@ -68,6 +69,12 @@ public:
 
     // Audio thread only. Writes the next `frames` stereo frames to `out`.
     void Render(float* out, int frames);
+
+    // Audio thread only. Goes on to `frame` without rendering the frames before it, when the
+    // stream has played them as silence (it ran dry, or no server listened): every voice that
+    // would have sounded in them is left out whole, and a voice still sounding ends, so that
+    // no cut-off piece of it sounds later. Nothing happens for a frame already rendered.
+    void SkipTo(qint64 frame);
 
     // Audio thread only. Frames rendered so far.
     qint64 Rendered() const { return rendered_; }

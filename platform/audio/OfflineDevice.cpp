@@ -25,24 +25,27 @@ std::vector<float> OfflineDevice::Render(qint64 frames) {
         mixer_.Collect();
         done += piece;
     }
-    rendered_ += frames;
     return out;
 }
 
 std::vector<float> OfflineDevice::RenderUntil(double moment) {
-    return Render(std::llround(FrameAt(moment)) - rendered_);
+    return Render(std::llround(FrameAt(moment)) - mixer_.Rendered());
 }
 
 void OfflineDevice::Pull(double now) {
     if (suspended_ || corked_)
         return;
     if (restart_) {
-        origin_ = now + latency_ - static_cast<double>(rendered_) * 1000.0 / mixer_.Rate();
+        origin_ = now + latency_ - static_cast<double>(mixer_.Rendered()) * 1000.0 / mixer_.Rate();
         restart_ = false;
         known_ = true;
     }
+    if (latency_ > 0 && FrameAt(now) > static_cast<double>(mixer_.Rendered())) {
+        mixer_.SkipTo(static_cast<qint64>(std::ceil(FrameAt(now))));
+        mixer_.Collect();
+    }
     const auto last = static_cast<qint64>(std::floor(FrameAt(now + latency_)));
-    Render(last + 1 - rendered_);
+    Render(last + 1 - mixer_.Rendered());
 }
 
 void OfflineDevice::Resume() {
@@ -63,17 +66,17 @@ void OfflineDevice::Wake() {
     known_ = false;
 }
 
-void OfflineDevice::Follow() const {
+void OfflineDevice::Follow() {
     if (following_)
-        const_cast<OfflineDevice*>(this)->Pull(PlatformClock::Current().Now());
+        Pull(PlatformClock::Current().Now());
 }
 
-qint64 OfflineDevice::Rendered() const {
+qint64 OfflineDevice::Rendered() {
     Follow();
-    return rendered_;
+    return mixer_.Rendered();
 }
 
-bool OfflineDevice::Known() const {
+bool OfflineDevice::Known() {
     Follow();
     return known_;
 }

@@ -2,7 +2,6 @@
 
 #include "audio/AudioDevice.h"
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -12,15 +11,19 @@
 // keeps a log of every voice it started.
 //
 // It renders when told to (Render, RenderUntil), or as a sound server pulls a stream (Pull):
-// every frame heard up to the output latency after the clock's time. A sink that stops taking
-// frames is played by Suspend and Resume, a stream stopped at rest by Cork.
+// every frame heard up to the output latency after the clock's time. A pull that comes after
+// everything rendered has been heard finds the stream run dry, as a stalled program's does:
+// the server has played silence meanwhile and goes on with the frame heard now, so the frames
+// whose moment has passed are skipped. A sink that stops taking frames is played by Suspend
+// and Resume, a stream stopped at rest by Cork.
 class OfflineDevice : public AudioDevice {
 public:
     explicit OfflineDevice(int rate = 44100, double origin = 0, int period = 512);
 
     // A device that pulls by itself, whenever the state of its stream is asked for (Rendered,
     // Known), up to the platform clock's time: for a machine without sound, and for windows
-    // under test that run on a manual clock.
+    // under test that run on a manual clock. Like every device it is asked on the UI thread
+    // only.
     static std::shared_ptr<OfflineDevice> FollowingTheClock(int rate, int period = 512);
 
     // UI thread only.
@@ -35,7 +38,8 @@ public:
     // UI thread only. Renders what a sound server takes by clock time `now`: every frame heard
     // up to Latency() after it. Nothing while suspended or corked. The first pull after a
     // Resume or a Wake goes on from the last frame rendered, which is then heard Latency()
-    // after `now`.
+    // after `now`. With a latency, the frames heard before `now` that were not rendered in
+    // time are skipped: the stream ran dry and played silence.
     void Pull(double now);
 
     // UI thread only. Milliseconds from a frame's rendering to its being heard, when pulled.
@@ -55,8 +59,8 @@ public:
 
     double FrameAt(double moment) const override;
     double MomentOf(double frame) const override;
-    qint64 Rendered() const override;
-    bool Known() const override;
+    qint64 Rendered() override;
+    bool Known() override;
     void Wake() override;
     void Rest() override { resting_ = true; }
     void Close() override {}
@@ -66,12 +70,11 @@ public:
 
 private:
     // Pulls up to the platform clock's time when the device follows it.
-    void Follow() const;
+    void Follow();
 
     Mixer mixer_;
     double origin_;
     int period_;
-    std::atomic<qint64> rendered_{0};
     double latency_ = 0;
     bool following_ = false;
     bool suspended_ = false;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
@@ -21,7 +23,11 @@ constexpr int RequestFrames = Rate / 25;
 // first beat of a run still comes one interval after START where that is ahead of what has
 // been written, else on the earliest frame that can still be rendered (BeatScheduler).
 constexpr int BufferMilliseconds = 160;
+constexpr int BufferFrames = Rate * BufferMilliseconds / 1000;
 constexpr double TimingUpdateMilliseconds = 250;
+// A frame reaches the server at least this long before the sink takes it up; after the stream
+// ran dry, the frames before that are left out.
+constexpr double WriteAheadMilliseconds = 10;
 constexpr auto RetryPeriod = std::chrono::seconds(1);
 // How long the opening waits to learn whether a server takes the connection. A local server
 // takes it at once, even one that is stopped; a far one may take longer, and then counts as
@@ -30,8 +36,8 @@ constexpr auto ReachWait = std::chrono::milliseconds(250);
 // At rest the stream stops once it has written this much silence after the last sound: longer
 // than any sink holds, so that no sound is left in the buffer to be heard at the next start.
 constexpr qint64 RestAfterFrames = 2 * Rate;
-// Rendered while no server listens, to count frames on with the clock.
-constexpr int SkipFrames = Rate / 10;
+// While no server listens, the frames are counted on along the line this often.
+constexpr double SkipMilliseconds = 100;
 
 double Now() {
     return PlatformClock::Current().Now();
@@ -100,7 +106,7 @@ void PulseDevice::Wake() {
         // The stream stood still: the silence it held is dropped, so that it starts as a new
         // one, and its line starts afresh once the server has seen it play again (Started).
         timing_.Restart();
-        timingFresh_ = false;
+        realign_ = false;
         if (pa_operation* flush = pa_stream_flush(stream_, nullptr, nullptr))
             pa_operation_unref(flush);
         if (pa_operation* uncork = pa_stream_cork(stream_, 0, nullptr, nullptr))
@@ -138,10 +144,11 @@ void PulseDevice::Connect() {
 }
 
 void PulseDevice::OpenStream() {
-    // A new stream: the line starts afresh from its first report, with its own latency.
+    // A new stream: it is known once it reports playing, with its own latency; a stream opened
+    // again after a loss is first brought onto the line the beats keep (Realign).
     timing_.Restart();
-    timingFresh_ = false;
     corked_ = false;
+    ranDry_ = false;
     idleFrames_ = 0;
     nextTimingUpdate_ = 0;
     pa_sample_spec frames{};
@@ -150,8 +157,10 @@ void PulseDevice::OpenStream() {
     frames.channels = 2;
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<quint32>(-1);
-    buffer.tlength = static_cast<quint32>(Rate * BufferMilliseconds / 1000) * BytesPerFrame;
-    buffer.prebuf = static_cast<quint32>(-1);
+    buffer.tlength = static_cast<quint32>(BufferFrames) * BytesPerFrame;
+    // Once started the stream never waits to fill up again: when it runs dry the server plays
+    // silence and its read position goes on, so every frame keeps its moment.
+    buffer.prebuf = 0;
     buffer.minreq = static_cast<quint32>(RequestFrames) * BytesPerFrame;
     buffer.fragsize = static_cast<quint32>(-1);
     stream_ = pa_stream_new(context_, "Beats", &frames, nullptr);
@@ -162,6 +171,7 @@ void PulseDevice::OpenStream() {
     pa_stream_set_state_callback(stream_, &PulseDevice::StreamChanged, this);
     pa_stream_set_write_callback(stream_, &PulseDevice::Write, this);
     pa_stream_set_started_callback(stream_, &PulseDevice::Started, this);
+    pa_stream_set_underflow_callback(stream_, &PulseDevice::RanDry, this);
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0)
@@ -174,6 +184,7 @@ void PulseDevice::Disconnect() {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
         pa_stream_set_started_callback(stream_, nullptr, nullptr);
+        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
         stream_ = nullptr;
@@ -194,6 +205,18 @@ void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
         PreferRealTime();
         self->realTime_ = true;
     }
+    const qint64 passed = self->realign_ ? 0 : self->FramesPassed(stream, bytes);
+    if (passed > 0) {
+        self->mixer_.SkipTo(self->mixer_.Rendered() + passed);
+        self->WriteSilence(stream, passed);
+    }
+    if (self->realign_) {
+        // The stream opened again plays silence until it says when it is heard; the frames
+        // meanwhile go on along the line.
+        self->mixer_.SkipTo(std::llround(self->timing_.FrameAt(Now())));
+        self->WriteSilence(stream, static_cast<qint64>(bytes / BytesPerFrame));
+        bytes = 0;
+    }
     while (bytes >= BytesPerFrame) {
         void* data = nullptr;
         size_t size = bytes;
@@ -206,9 +229,9 @@ void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
         bytes -= size;
         self->idleFrames_ = self->restWanted_ && self->mixer_.Idle() ? self->idleFrames_ + frames : 0;
     }
-    const double now = self->ReportTiming(stream);
+    const double now = self->ReportTiming(stream, self->timing_.Known());
     // While the stream has not been seen playing, the server is asked after every block.
-    if (!self->timingFresh_ || now >= self->nextTimingUpdate_) {
+    if (!self->timing_.Known() || now >= self->nextTimingUpdate_) {
         self->nextTimingUpdate_ = now + TimingUpdateMilliseconds;
         self->UpdateTiming(stream);
     }
@@ -222,13 +245,15 @@ void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
 }
 
 // The loop's thread, with its lock held: when the last frame written is heard, from the
-// server's latency report once that can be trusted. Returns the clock time of the report.
-double PulseDevice::ReportTiming(pa_stream* stream) {
-    pa_usec_t latency = 0;
-    int negative = 0;
+// server's latency report when the stream is `playing` (its report can be trusted). Returns
+// the clock time of the report.
+double PulseDevice::ReportTiming(pa_stream* stream, bool playing) {
     const double now = Now();
-    if (timingFresh_ && pa_stream_get_latency(stream, &latency, &negative) >= 0) {
-        const double heard = now + (negative ? -1.0 : 1.0) * static_cast<double>(latency) / 1000.0;
+    const std::optional<double> ahead = playing ? Ahead(stream) : std::nullopt;
+    if (ahead) {
+        double heard = now + *ahead;
+        if (realign_)
+            heard = Realign(stream, heard);
         timing_.Report(mixer_.Rendered(), heard);
     } else {
         timing_.Advance(mixer_.Rendered());
@@ -236,28 +261,109 @@ double PulseDevice::ReportTiming(pa_stream* stream) {
     return now;
 }
 
+// The loop's thread, with its lock held: milliseconds from now until the next frame written is
+// heard, negative when the stream has run dry and its read position has passed what was
+// written: the write index against the read index of the server's last timing report, moved on
+// by the time since while the stream plays, less the sink's latency. Not from libpulse's own
+// figures: pa_stream_get_latency gives 0 for any negative one, and both it and
+// pa_stream_get_time add the report's transport time, which after the program or the server
+// stood still holds the whole stall.
+std::optional<double> PulseDevice::Ahead(pa_stream* stream) {
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    if (!info || info->write_index_corrupt || info->read_index_corrupt)
+        return std::nullopt;
+    const auto milliseconds = [](int64_t bytes) {
+        return static_cast<double>(bytes) / BytesPerFrame * 1000.0 / Rate;
+    };
+    const double since =
+        info->playing && !corked_ ? static_cast<double>(pa_timeval_age(&info->timestamp)) : 0;
+    const double heard =
+        milliseconds(info->read_index) + (since - static_cast<double>(info->sink_usec)) / 1000.0;
+    return milliseconds(info->write_index) - heard;
+}
+
+// The loop's thread, with its lock held: after the server said the stream ran dry (or asked for
+// `bytes`, more than it can have played without running dry), the frames not written yet that
+// it has already played past, as silence, or will have before they reach the sink. Writing
+// them now would only have the server cut off what arrives late. Only then: a sink that takes
+// frames in bursts (a tunnel) leaves the read position far from where the time since the last
+// report puts it.
+qint64 PulseDevice::FramesPassed(pa_stream* stream, size_t bytes) {
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    // A server that asks for more than the buffer and a request block has played past what it
+    // held; its notice may come after the request.
+    const bool dry = ranDry_ || bytes > static_cast<size_t>(BufferFrames + RequestFrames) * BytesPerFrame;
+    if (!dry || !timing_.Known() || corked_ || !info)
+        return 0;
+    ranDry_ = false;
+    const std::optional<double> ahead = Ahead(stream);
+    if (!ahead)
+        return 0;
+    // The sink takes frames up to its configured latency ahead of what it plays; the latency it
+    // reported is where its last period stood, anywhere between.
+    const double sink = static_cast<double>(std::max(info->sink_usec, info->configured_sink_usec)) / 1000.0;
+    const double earliest = sink + WriteAheadMilliseconds;
+    if (*ahead >= earliest)
+        return 0;
+    return static_cast<qint64>(std::ceil((earliest - *ahead) * Rate / 1000.0));
+}
+
+// The loop's thread, with its lock held: `frames` of silence go to the stream.
+void PulseDevice::WriteSilence(pa_stream* stream, qint64 frames) {
+    auto bytes = static_cast<size_t>(frames) * BytesPerFrame;
+    while (bytes > 0) {
+        void* data = nullptr;
+        size_t size = bytes;
+        if (pa_stream_begin_write(stream, &data, &size) < 0 || !data)
+            return;
+        size = std::min(size - size % BytesPerFrame, bytes);
+        std::memset(data, 0, size);
+        pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+        bytes -= size;
+    }
+}
+
+// The loop's thread, with its lock held: a stream opened again after a loss is heard from now
+// on, its next frame at `heard`. The mixer goes on to the frame the line places there, so that
+// the beats sound on the grid they kept before the loss; where the mixer has counted further
+// (the buffer of the lost stream was never heard), the stream first plays the difference as
+// silence. Returns when the mixer's next frame is heard.
+double PulseDevice::Realign(pa_stream* stream, double heard) {
+    realign_ = false;
+    const qint64 onTheLine = std::llround(timing_.FrameAt(heard));
+    const qint64 ahead = mixer_.Rendered() - onTheLine;
+    if (ahead <= 0) {
+        mixer_.SkipTo(onTheLine);
+        return heard;
+    }
+    WriteSilence(stream, ahead);
+    return heard + static_cast<double>(ahead) * 1000.0 / Rate;
+}
+
 // Until the server has seen the stream play, libpulse's latency rests on where the stream
 // stood still (or on nothing) and on a guess of when it started again; that guess put the
 // first beat after a rest 20 to 40 ms early, and more on a sink with a large latency. Only a
 // timing update that the server answers while the stream plays says where it really is.
 void PulseDevice::UpdateTiming(pa_stream* stream) {
-    pa_stream_success_cb_t updated = timingFresh_ ? nullptr : &PulseDevice::TimingUpdated;
+    pa_stream_success_cb_t updated = timing_.Known() ? nullptr : &PulseDevice::TimingUpdated;
     if (pa_operation* update = pa_stream_update_timing_info(stream, updated, this))
         pa_operation_unref(update);
 }
 
+void PulseDevice::RanDry(pa_stream*, void* device) {
+    static_cast<PulseDevice*>(device)->ranDry_ = true;
+}
+
 void PulseDevice::Started(pa_stream* stream, void* device) {
     auto* self = static_cast<PulseDevice*>(device);
-    if (!self->timingFresh_)
+    if (!self->timing_.Known())
         self->UpdateTiming(stream);
 }
 
 void PulseDevice::TimingUpdated(pa_stream* stream, int success, void* device) {
     const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
     if (timing && timing->playing && !timing->read_index_corrupt && !timing->write_index_corrupt) {
-        auto* self = static_cast<PulseDevice*>(device);
-        self->timingFresh_ = true;
-        self->ReportTiming(stream);
+        static_cast<PulseDevice*>(device)->ReportTiming(stream, true);
     }
 }
 
@@ -313,7 +419,6 @@ void PulseDevice::Reach() {
 
 void PulseDevice::Watch() {
     using std::chrono::steady_clock;
-    std::vector<float> nothing(2 * SkipFrames);
     // Once a stream has played, frames go on with the clock while none plays, from `due` on,
     // so the beats keep their places.
     std::optional<double> due;
@@ -328,8 +433,15 @@ void PulseDevice::Watch() {
             lost_ = false;
             const bool played = std::exchange(playing_, false);
             lock.unlock();
-            if (played)
-                due = Now();
+            if (played) {
+                // Frames go on along the line while no stream plays, so the beats keep their
+                // places; the stream opened again is brought onto it. A line never laid has
+                // nothing to keep.
+                pa_threaded_mainloop_lock(loop_);
+                realign_ = realign_ || timing_.Known();
+                due = realign_ ? std::optional<double>(Now()) : std::nullopt;
+                pa_threaded_mainloop_unlock(loop_);
+            }
             if (!said && played)
                 std::fprintf(stderr, "Sound output lost; trying to reopen it every second.\n");
             else if (!said && Reached())
@@ -356,7 +468,7 @@ void PulseDevice::Watch() {
                 wake_.wait_until(lock, until, woken);
             lock.unlock();
             if (due)
-                CountOn(*due, nothing);
+                CountOn(*due);
             if (steady_clock::now() >= nextTry) {
                 nextTry = never;
                 Connect();
@@ -366,11 +478,11 @@ void PulseDevice::Watch() {
     }
 }
 
-void PulseDevice::CountOn(double& due, std::vector<float>& nothing) {
+void PulseDevice::CountOn(double& due) {
     pa_threaded_mainloop_lock(loop_);
     if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) {
-        for (; due <= Now(); due += 1000.0 * SkipFrames / Rate) {
-            mixer_.Render(nothing.data(), SkipFrames);
+        for (; due <= Now(); due += SkipMilliseconds) {
+            mixer_.SkipTo(std::llround(timing_.FrameAt(Now())));
             timing_.Advance(mixer_.Rendered());
         }
     }

@@ -9,8 +9,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
-#include <vector>
 
 struct pa_context;
 struct pa_stream;
@@ -22,16 +22,24 @@ struct pa_threaded_mainloop;
 // latency report. The buffer is long enough to ride out a busy machine; its delay is known,
 // which is what a metronome needs.
 //
+// Once started the stream never waits for its buffer to fill again: when the program stalls
+// longer than the buffer lasts, the server plays silence and its read position goes on, so the
+// frames keep their moments. The frames it has played past are then not rendered at all: the
+// mixer goes on from the first frame that still reaches the server in time, and every beat
+// before it is left out whole.
+//
 // At rest, once two seconds of silence have been written, the stream is corked: the sink goes
 // idle and the server may suspend it, so the sound card can sleep. Wake uncorks it; its line
 // then starts afresh from the first report after the server has seen it play again, and so
 // does the line of a stream just opened.
 //
 // Connecting never waits for the server: the stream opens whenever the server answers, and a
-// watcher thread counts frames on with the clock while no stream plays, so that the beats keep
-// their places when the sound comes (or comes back). When the server goes away, or does not
-// answer a connection in libpulse's time, the connection is closed, a line on stderr says so,
-// and the watcher tries again a second after each failed try.
+// watcher thread counts frames on along the line last known while no stream plays, so that the
+// beats keep their grid when the sound comes (or comes back). When the server goes away, or
+// does not answer a connection in libpulse's time, the connection is closed, a line on stderr
+// says so, and the watcher tries again a second after each failed try. A stream opened again
+// plays silence until it first says when it is heard; then the mixer is brought onto the old
+// line there.
 class PulseDevice : public AudioDevice {
 public:
     // UI thread only. Begins connecting for the program `name` (`icon`: its icon's name) and
@@ -50,8 +58,8 @@ public:
     Mixer& Voices() override { return mixer_; }
     double FrameAt(double moment) const override { return timing_.FrameAt(moment); }
     double MomentOf(double frame) const override { return timing_.MomentOf(frame); }
-    qint64 Rendered() const override { return timing_.Rendered(); }
-    bool Known() const override { return timing_.Known(); }
+    qint64 Rendered() override { return timing_.Rendered(); }
+    bool Known() override { return timing_.Known(); }
     void Wake() override;
     void Rest() override;
     void Close() override;
@@ -71,15 +79,20 @@ private:
     // The watcher thread: counts frames on while no stream plays, and connects again a while
     // after a failure.
     void Watch();
-    // The watcher thread: renders into nothing the frames due by clock time now, from `due` on,
-    // unless a stream plays them.
-    void CountOn(double& due, std::vector<float>& nothing);
+    // The watcher thread: moves the mixer on along the line to the frame due by clock time now,
+    // from `due` on, unless a stream plays them.
+    void CountOn(double& due);
 
     // The loop's thread, with its lock held.
-    double ReportTiming(pa_stream* stream);
+    double ReportTiming(pa_stream* stream, bool playing);
+    std::optional<double> Ahead(pa_stream* stream);
+    qint64 FramesPassed(pa_stream* stream, size_t bytes);
+    static void WriteSilence(pa_stream* stream, qint64 frames);
+    double Realign(pa_stream* stream, double heard);
     void UpdateTiming(pa_stream* stream);
     static void Write(pa_stream* stream, size_t bytes, void* device);
     static void Started(pa_stream* stream, void* device);
+    static void RanDry(pa_stream* stream, void* device);
     static void ContextChanged(pa_context* context, void* device);
     static void StreamChanged(pa_stream* stream, void* device);
     static void TimingUpdated(pa_stream* stream, int success, void* device);
@@ -98,9 +111,10 @@ private:
     bool restWanted_ = true;
     qint64 idleFrames_ = 0;
     bool corked_ = false;
-    // The server has said, since the stream was opened or last started again, that it plays;
-    // until then the latency it reports rests on where the stream stood still.
-    bool timingFresh_ = false;
+    // The stream was opened again after a loss and has not been brought onto the line yet.
+    bool realign_ = false;
+    // The server said the stream ran dry; the next write leaves out what it played past.
+    bool ranDry_ = false;
 
     // Reached(); set with watch_ held, so that the opening can wait for it.
     std::atomic<bool> reached_{false};

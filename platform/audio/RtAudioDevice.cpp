@@ -5,15 +5,17 @@
 #include <RtAudio.h>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 
 namespace {
 // About 23 ms at 44.1 kHz.
 constexpr unsigned FramesPerCallback = 1024;
 
-int Render(void* output, void*, unsigned frames, double, RtAudioStreamStatus, void* device) {
+int Render(void* output, void*, unsigned frames, double, RtAudioStreamStatus status, void* device) {
     static_cast<RtAudioDevice*>(device)->Render(static_cast<float*>(output), static_cast<int>(frames),
-                                                PlatformClock::Current().Now());
+                                                PlatformClock::Current().Now(),
+                                                (status & RTAUDIO_OUTPUT_UNDERFLOW) != 0);
     return 0;
 }
 
@@ -82,7 +84,10 @@ std::unique_ptr<RtAudioDevice> RtAudioDevice::Open() {
 
 RtAudioDevice::RtAudioDevice(int rate) : mixer_(rate), timing_(rate) {}
 
-void RtAudioDevice::Render(float* out, int frames, double now) {
+void RtAudioDevice::Render(float* out, int frames, double now, bool ranDry) {
+    const double latency = latencyFrames_ * 1000.0 / mixer_.Rate();
+    if (ranDry && timing_.Known())
+        mixer_.SkipTo(std::llround(timing_.FrameAt(now + latency)));
     // The last frame of this callback is heard once the device has played what it holds.
     mixer_.Render(out, frames);
     timing_.Report(mixer_.Rendered(), now + (latencyFrames_ + frames) * 1000.0 / mixer_.Rate());

@@ -20,8 +20,8 @@ public:
     Mixer& Voices() override { return mixer_; }
     double FrameAt(double moment) const override { return timing_.FrameAt(moment); }
     double MomentOf(double frame) const override { return timing_.MomentOf(frame); }
-    qint64 Rendered() const override { return timing_.Rendered(); }
-    bool Known() const override { return timing_.Known(); }
+    qint64 Rendered() override { return timing_.Rendered(); }
+    bool Known() override { return timing_.Known(); }
     // The stream runs from opening to closing: ALSA and JACK have no server that would let the
     // card sleep meanwhile.
     void Wake() override {}
@@ -29,7 +29,10 @@ public:
     void Close() override;
 
     // Audio thread only. Fills the next `frames` frames; `now`: the clock time of this callback.
-    void Render(float* out, int frames, double now);
+    // After an underflow (`ranDry`) the device has played silence for a while and every later
+    // frame is heard that much later: the frames whose moment passed meanwhile are left out,
+    // so that the ones rendered now are heard where the line places them.
+    void Render(float* out, int frames, double now, bool ranDry);
 
 private:
     explicit RtAudioDevice(int rate);

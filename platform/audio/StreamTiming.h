@@ -22,11 +22,13 @@ public:
     // Audio thread only. `written` frames have been handed over; the last of them is heard
     // at clock time `heard`.
     void Report(qint64 written, double heard);
-    // Audio thread only. Frames rendered into nothing while no server listens: the count goes
-    // on with the clock, so the beats keep their places.
+    // Audio thread only. Frames counted on with no report: written before the stream says it
+    // plays, or skipped along the line while no server listens.
     void Advance(qint64 written);
     // Any thread, while the stream can report nothing (it is stopped, or not open yet): the
-    // next report starts the line afresh, and Known is false until then.
+    // next report starts the line afresh, and Known is false until then. FrameAt and MomentOf
+    // go on along the line last published meanwhile, so that a stream opened again can be
+    // brought onto it.
     void Restart();
 
     // Any thread. The frame heard at clock time `moment`, with fractions.

@@ -37,6 +37,7 @@ protected:
     }
     // One frame of the window: the stream is pulled, beats are decided and the heard ones noted.
     void Frame(double now) {
+        latest = now;
         target->Pull(now);
         scheduler.DecideAhead(now);
         for (const BeatScheduler::Beat& beat : scheduler.Heard(now)) {
@@ -59,6 +60,8 @@ protected:
 
     std::shared_ptr<OfflineDevice> device = std::make_shared<OfflineDevice>(Rate, 0, 480);
     OfflineDevice* target = device.get();
+    // The clock time of the last frame of the window.
+    double latest = 0;
     quint64 group = device->Voices().NewGroup();
     QString setting = "a";
     qint16 bar = 1;
@@ -277,6 +280,117 @@ TEST_F(BeatSchedulerTest, ASinkThatStopsTakingFramesHoldsTheRun) {
             scheduler.Stop();
         }
         heard.clear();
+    }
+}
+
+// The program stalls longer than the stream's buffer lasts (160 ms here): the server plays
+// silence and goes on, and the window pulls again late. The beats whose moment passed
+// meanwhile are left out whole, every other one sounds on the run's grid, none twice, and the
+// pendulum is where the grid says on the first frame after. A stall the buffer covers leaves
+// every beat in place.
+TEST_F(BeatSchedulerTest, AStreamThatRanDryKeepsTheGrid) {
+    const qint64 first = FrameAtMs(1500);
+    const qint64 beat = FrameAtMs(500);
+    struct Case {
+        double stall; // milliseconds without a frame of the window, from 3221 ms
+        qint64 skipped;
+    };
+    // Heard up to 3381 ms when the window stops; the last case runs dry by one block.
+    const Case cases[] = {{400, 1}, {1500, 3}, {100, 0}, {160 + 10, 0}};
+    for (const Case& c : cases) {
+        const auto run = std::make_shared<OfflineDevice>(Rate, 0, 480);
+        Use(*run, 160);
+        scheduler.Start(run, 1000, 500);
+        Run(1000, 3230);
+        const qint64 dryFrom = run->Rendered();
+        const double back = latest + c.stall;
+        Frame(back);
+        const qint64 resumed = std::max(dryFrom, static_cast<qint64>(std::ceil(run->FrameAt(back))));
+        const double grid = 1 + (run->FrameAt(back) - static_cast<double>(first)) / static_cast<double>(beat);
+        EXPECT_NEAR(scheduler.Swing(back), grid, 1.0 / static_cast<double>(beat)) << "stall " << c.stall;
+        Run(back + FramePeriod, back + 3000);
+        scheduler.Stop();
+
+        std::vector<qint64> expected;
+        for (qint64 frame = first; frame < run->Rendered(); frame += beat) {
+            if (frame < dryFrom || frame >= resumed)
+                expected.push_back(frame);
+        }
+        std::vector<qint64> sounded;
+        for (const StartedVoice& voice : run->Started())
+            sounded.push_back(voice.startFrame);
+        EXPECT_EQ(sounded, expected) << "stall " << c.stall;
+        EXPECT_EQ((run->Rendered() - first + beat - 1) / beat - static_cast<qint64>(sounded.size()),
+                  c.skipped)
+            << "stall " << c.stall;
+        for (std::size_t i = 0; i < heard.size(); ++i) {
+            EXPECT_EQ(heard[i].number, static_cast<qint64>(i + 1)) << "the bar counts on through the stall";
+            EXPECT_EQ(heard[i].frame, first + beat * static_cast<qint64>(i));
+        }
+        heard.clear();
+    }
+}
+
+// After the stream ran dry, a change of the tempo works as at any other time: the beats out of
+// reach keep their sound on the old grid, the others are taken back and sound the new way, at
+// the new pace from where the swing was at the change.
+TEST_F(BeatSchedulerTest, ATakeBackAndATempoChangeAfterTheStreamRanDry) {
+    const auto run = std::make_shared<OfflineDevice>(Rate, 0, 480);
+    Use(*run, 160);
+    scheduler.Start(run, 1000, 500);
+    Run(1000, 3230);
+    Run(latest + 400, latest + 500);
+    const double change = latest;
+    // The beats the new pace moves are decided again, and sound the new way.
+    setting = "b";
+    scheduler.SetInterval(400, change);
+    Run(change + FramePeriod, change + 3000);
+    const std::vector<StartedVoice>& sounded = run->Started();
+    // The swing bends at the change, on its way to the next beat of the old grid, to 400 ms a
+    // beat.
+    const double due = 1500 + 500 * std::ceil((change - 1500) / 500);
+    const double next = change + (due - change) * 400 / 500;
+    std::size_t i = 0;
+    for (; i < sounded.size() && sounded[i].path == "a"; ++i) {
+        EXPECT_EQ((sounded[i].startFrame - FrameAtMs(1500)) % FrameAtMs(500), 0) << i;
+        EXPECT_LT(run->MomentOf(static_cast<double>(sounded[i].startFrame)), change + 200) << i;
+    }
+    ASSERT_LT(i, sounded.size());
+    EXPECT_NEAR(run->MomentOf(static_cast<double>(sounded[i].startFrame)), next, 1000.0 / Rate);
+    for (++i; i < sounded.size(); ++i) {
+        EXPECT_EQ(sounded[i].path, "b") << i;
+        EXPECT_NEAR(static_cast<double>(sounded[i].startFrame - sounded[i - 1].startFrame),
+                    static_cast<double>(FrameAtMs(400)), 1)
+            << i;
+    }
+}
+
+// A change of the sound reaches every beat at least one request block plus the output's
+// latency ahead of the speaker: made one block more than that before a beat, the beat sounds
+// the new way.
+TEST_F(BeatSchedulerTest, AChangeReachesABeatOneBlockBeyondTheLatency) {
+    constexpr double Block = 40;
+    for (const double latency : {60.0, 160.0, 300.0}) {
+        const auto run = std::make_shared<OfflineDevice>(Rate, 0, static_cast<int>(FrameAtMs(Block)));
+        Use(*run, latency);
+        setting = "a";
+        scheduler.Start(run, 1000, 500);
+        const double beat = 3000;
+        const double change = beat - (latency + 2 * Block);
+        Run(1000, change);
+        Frame(change);
+        setting = "b";
+        scheduler.DecideAgain(change);
+        Run(change + FramePeriod, beat + 700);
+        scheduler.Stop();
+        bool found = false;
+        for (const StartedVoice& voice : run->Started()) {
+            if (voice.startFrame != FrameAtMs(beat))
+                continue;
+            found = true;
+            EXPECT_EQ(voice.path, "b") << "latency " << latency;
+        }
+        EXPECT_TRUE(found) << "latency " << latency;
     }
 }
 

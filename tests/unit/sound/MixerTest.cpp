@@ -268,3 +268,37 @@ TEST(MixerTest, ClaimedFramesAndIdleness) {
     device.Render(800);
     EXPECT_TRUE(mixer.Idle());
 }
+
+// After the stream played past frames the mixer never rendered, it goes on from the first
+// frame still to be heard: a voice cued in the frames skipped is left out whole, a voice that
+// was sounding ends instead of going on as a cut-off piece, and a voice cued after them starts
+// on its frame. A beat whose frame has already passed when it is rendered is left out too; a
+// voice of no beat starts at once.
+TEST(MixerTest, FramesPlayedPastAreSkippedWithTheirVoicesWhole) {
+    OfflineDevice device(44100, 0, 256);
+    Mixer& mixer = device.Voices();
+    const quint64 group = mixer.NewGroup();
+    mixer.Play(Level(0.5f, 3000, "sounding"), 0, 0, At(100, 1), group);
+    mixer.Play(Level(0.5f, 300, "skipped"), 0, 0, At(2000, 2), mixer.NewGroup());
+    mixer.Play(Level(0.5f, 300, "straddling"), 0, 0, At(4900, 3), mixer.NewGroup());
+    mixer.Play(Level(0.25f, 300, "after"), 0, 0, At(5300, 4), mixer.NewGroup());
+    device.Render(1000);
+    mixer.SkipTo(5000);
+    EXPECT_EQ(mixer.Rendered(), 5000);
+    EXPECT_EQ(mixer.Claimed(), 5000);
+    mixer.SkipTo(4000);
+    EXPECT_EQ(mixer.Rendered(), 5000) << "never back";
+    const std::vector<float> out = device.Render(1000);
+    EXPECT_EQ(FirstSound(out), 300) << "nothing sounds before the voice cued after the skip";
+    EXPECT_FLOAT_EQ(Left(out, 300), 0.25f) << "that voice alone";
+    mixer.Play(Level(0.5f, 100, "late beat"), 0, 0, At(5800, 5), mixer.NewGroup());
+    mixer.Play(Level(0.5f, 100, "late sound"), 0, 0, At(5800), mixer.NewGroup());
+    const std::vector<float> later = device.Render(500);
+    EXPECT_EQ(FirstSound(later), 0);
+    EXPECT_FLOAT_EQ(Left(later, 0), 0.5f) << "the sound of no beat alone, at once";
+    QStringList started;
+    for (const StartedVoice& voice : device.Started())
+        started << voice.path + "@" + QString::number(voice.startFrame);
+    EXPECT_EQ(started, QStringList({"sounding@100", "after@5300", "late sound@6000"}));
+    EXPECT_TRUE(mixer.Idle()) << "every voice skipped is finished and released";
+}
