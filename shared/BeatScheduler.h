@@ -35,8 +35,9 @@ struct BeatMark {
 // UI thread only. Free of widgets: the window decides what a beat sounds like and shows it.
 class BeatScheduler {
 public:
-    // How far ahead beats are decided: longer than the window can be kept from running.
-    static constexpr double Horizon = 1000;
+    // How far ahead beats are decided: longer than the window can be kept from running (a
+    // desktop that swaps or a debugger that stops the thread for a second loses no beat).
+    static constexpr double Horizon = 2000;
 
     struct Beat {
         qint64 number = 0; // 1: the first beat after START
