@@ -202,16 +202,7 @@ TEST_F(SontevaFixture, ClosingTheWindowEndsTheProgram) {
 }
 
 TEST_F(SontevaFixture, TheAccentBoxShowsAWhiteBoxWithABlackTickAsTheStayOnTopBoxDoes) {
-    for (const bool ticked : {false, true}) {
-        form->chkAccent->setChecked(ticked);
-        const IndicatorLook look = LookOfIndicator(form->chkAccent);
-        ASSERT_GT(look.total, 20);
-        EXPECT_GT(look.white, look.total / 3) << "ticked " << ticked;
-        if (ticked)
-            EXPECT_GT(look.dark, 4) << "the tick";
-        else
-            EXPECT_EQ(look.dark, 0) << "an empty box";
-    }
+    ExpectWhiteBoxWithBlackTick(form->chkAccent);
     for (QCheckBox* box : {form->chkAccent, static_cast<QCheckBox*>(form->Check2)}) {
         SCOPED_TRACE(box->text().toStdString());
         // The caption keeps its grey on the black ground.

@@ -63,16 +63,7 @@ TYPED_TEST_P(BothWindows, DisabledTapHasAGreyedCaption) {
 }
 
 TYPED_TEST_P(BothWindows, StayOnTopBoxShowsAWhiteBoxWithABlackTick) {
-    for (const bool ticked : {false, true}) {
-        this->form->Check2->setChecked(ticked);
-        const IndicatorLook look = LookOfIndicator(this->form->Check2);
-        ASSERT_GT(look.total, 20);
-        EXPECT_GT(look.white, look.total / 3) << "ticked " << ticked;
-        if (ticked)
-            EXPECT_GT(look.dark, 4) << "the tick";
-        else
-            EXPECT_EQ(look.dark, 0) << "an empty box";
-    }
+    ExpectWhiteBoxWithBlackTick(this->form->Check2);
 }
 
 // The pendulum hangs from (154, 350) and reaches up to (154, 20) at rest; the weight's centre sits

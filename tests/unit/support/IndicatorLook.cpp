@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <gtest/gtest.h>
 
 IndicatorLook LookOfIndicator(QCheckBox* box) {
     QStyleOptionButton option;
@@ -25,4 +26,17 @@ IndicatorLook LookOfIndicator(QCheckBox* box) {
         }
     }
     return look;
+}
+
+void ExpectWhiteBoxWithBlackTick(QCheckBox* box) {
+    for (const bool ticked : {false, true}) {
+        box->setChecked(ticked);
+        const IndicatorLook look = LookOfIndicator(box);
+        ASSERT_GT(look.total, 20);
+        EXPECT_GT(look.white, look.total / 3) << "ticked " << ticked;
+        if (ticked)
+            EXPECT_GT(look.dark, 4) << "the tick";
+        else
+            EXPECT_EQ(look.dark, 0) << "an empty box";
+    }
 }

@@ -11,3 +11,6 @@ struct IndicatorLook {
 };
 
 IndicatorLook LookOfIndicator(QCheckBox* box);
+
+// Ticks `box` off and on and checks that it shows a white box, with a black tick when ticked.
+void ExpectWhiteBoxWithBlackTick(QCheckBox* box);
