@@ -4,10 +4,12 @@
 # tests/e2e/session.sh). Both programs at 120 BPM, one row each for the server gone 3 s, gone
 # 20 s, and three restarts within 5 s. The beats before and after are recorded apart (the
 # recorder ends with the server) by beat_moments, which places them on the steady clock; the
-# grid is the first beat recorded and the nominal interval. A row prints the largest distance
-# from that grid of the beats before the restart (the recorder's own spread) and of those
-# after it, and the mean distance after it (ms): an error that adds up over the restarts shows
-# in the mean. Asserts nothing.
+# grid is the first beat recorded and the interval of the beats before the restart, as the
+# sink's clock plays them (a null sink's clock may run some 100 ppm off the steady clock: 0.05
+# ms a beat at 120 BPM, 3 ms after 30 s, which is no error of the program). A row prints that
+# interval, the largest distance from that grid of the beats before the restart (the
+# recorder's own spread) and of those after it, and the mean distance after it (ms): an error
+# that adds up over the restarts shows in the mean. Asserts nothing.
 #   bench/restart_timing.sh build          (after building everything into build/)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -24,13 +26,19 @@ source "$here/measuring.sh"
 
 table=()
 
-# The distances of the beats in FILE from the grid of the first beat in FIRST: largest and mean.
+# The distances of the beats in FILE from the grid of the beats in FIRST (its first beat, and
+# the interval of a line through it over the beats it counts): largest and mean, the number of
+# beats, and the interval.
 grid_distance() {
-  awk -v i="$interval" 'NR == FNR { if (FNR == 1) t0 = $1; next }
-    { d = ($1 - t0) / i; k = d < 0 ? -int(-d + 0.5) : int(d + 0.5); off = $1 - t0 - k * i
+  awk -v nominal="$interval" '
+    function round(x) { return x < 0 ? -int(-x + 0.5) : int(x + 0.5) }
+    NR == FNR { if (FNR == 1) t0 = $1
+      k = round(($1 - t0) / nominal); sk += k * ($1 - t0); kk += k * k; next }
+    FNR == 1 { i = kk > 0 ? sk / kk : nominal }
+    { k = round(($1 - t0) / i); off = $1 - t0 - k * i
       if (off < 0) a = -off; else a = off
       if (a > worst) worst = a; sum += off; n++ }
-    END { printf "%.3f %+.3f %d\n", worst, n ? sum / n : 0, n }' "$1" "$2"
+    END { printf "%.3f %+.3f %d %.3f\n", worst, n ? sum / n : 0, n, i }' "$1" "$2"
 }
 
 # Kills the server and starts it again after GAP seconds.
@@ -64,11 +72,11 @@ restart_row() {
   sleep 3
   "$moments" 8 "$interval" "$PULSE_SINK.monitor" >"$after"
   click_in_window "$window" "$x" "$y"
-  read -r worst_before _ n_before < <(grid_distance "$before" "$before")
-  read -r worst mean n < <(grid_distance "$before" "$after")
-  echo "  before: $n_before beats, largest distance from the grid $worst_before ms;" \
+  read -r worst_before _ n_before beat < <(grid_distance "$before" "$before")
+  read -r worst mean n _ < <(grid_distance "$before" "$after")
+  echo "  before: $n_before beats $beat ms apart, largest distance from the grid $worst_before ms;" \
     "after: $n beats, largest $worst ms, mean $mean ms"
-  table+=("$(printf '%-22s %6s %9s %6s %9s %9s' "$name $kind" "$n_before" "$worst_before" "$n" "$worst" "$mean")")
+  table+=("$(printf '%-22s %8s %6s %9s %6s %9s %9s' "$name $kind" "$beat" "$n_before" "$worst_before" "$n" "$worst" "$mean")")
   sleep 2.5
 }
 
@@ -91,9 +99,10 @@ program_rows Sonteva "Tiktavo Sonteva \(Preview Version\)" 668 463
 program_rows Metronome "^Tiktavo Metronom$" 106 452
 
 echo
-echo "All rows (120 BPM; beats recorded before the restart and their largest distance from the"
-echo "grid of the first, ms; beats after it, their largest and mean distance from that grid, ms)"
-printf '%-22s %6s %9s %6s %9s %9s\n' row before "largest" after largest mean
+echo "All rows (120 BPM; the interval of the beats recorded before the restart, ms; those beats"
+echo "and their largest distance from the grid of the first at that interval, ms; beats after it,"
+echo "their largest and mean distance from that grid, ms)"
+printf '%-22s %8s %6s %9s %6s %9s %9s\n' row interval before "largest" after largest mean
 for row in "${table[@]}"; do
   echo "$row"
 done

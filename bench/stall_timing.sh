@@ -21,7 +21,10 @@
 # its head starts late, a piece of its tail lands anywhere); the largest distance of any beat
 # after the stall from the grid (ms). Asserts nothing.
 #   bench/stall_timing.sh build          (after building everything into build/)
-# STALL_TIMING_SECONDS shortens the busy rows (default 60).
+# STALL_TIMING_SECONDS shortens the busy rows (default 60). A subset runs with STALL_ROWS (the
+# rows, e.g. "server 2,busy 4"; "window 1" for the window row),
+# STALL_PROGRAMS (e.g. "Sonteva"), STALL_TEMPOS (e.g. "120") and STALL_REFERENCES=0 (no paplay
+# rows); by default everything runs.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,6 +32,9 @@ programs=$build/bin
 clicktrack=$build/tools/clicktrack
 onsets=$build/tools/onsets
 busy_seconds=${STALL_TIMING_SECONDS:-60}
+rows=${STALL_ROWS:-process 0.1,process 0.4,process 1.5,server 0.4,server 2,busy 4,busy 8,window 1}
+tempos=${STALL_TEMPOS:-120 275}
+programs_wanted=${STALL_PROGRAMS:-Sonteva Metronome}
 export E2E_TIMEOUT=${E2E_TIMEOUT:-3600}
 export E2E_ARTIFACTS=${E2E_ARTIFACTS:-$build/bench-artifacts/stall_timing}
 # shellcheck source=../tests/e2e/session.sh
@@ -204,20 +210,29 @@ reference_row() {
   analyse "reference $kind $amount $server" "$file" "$STALL_FROM" "$STALL_TO"
 }
 
-# All rows of one program at both tempos.
+# The rows chosen of one program at the tempos chosen.
 program_rows() {
-  local name=$1 title=$2 x=$3 y=$4 window tempo kind amount
-  for tempo in 120 275; do
-    start_program "$programs/$name"
-    window=$(wait_for_window "$title") || fail "$name did not open"
-    sleep 2
-    set_tempo "$window" "$tempo"
-    for row in "process 0.1" "process 0.4" "process 1.5" "server 0.4" "server 2" "busy 4" "busy 8"; do
-      read -r kind amount <<<"$row"
-      program_row "$name" "$window" "$x" "$y" "$tempo" "$kind" "$amount"
+  local name=$1 title=$2 x=$3 y=$4 window tempo kind amount row chosen stalls
+  [[ " $programs_wanted " == *" $name "* ]] || return 0
+  for tempo in $tempos; do
+    IFS=, read -ra chosen <<<"$rows"
+    stalls=()
+    for row in "${chosen[@]}"; do
+      if [ "$row" != "window 1" ]; then stalls+=("$row"); fi
     done
-    stop_program
-    e2e_untrack "$PROGRAM_PID"
+    if [ ${#stalls[@]} -gt 0 ]; then
+      start_program "$programs/$name"
+      window=$(wait_for_window "$title") || fail "$name did not open"
+      sleep 2
+      set_tempo "$window" "$tempo"
+      for row in "${stalls[@]}"; do
+        read -r kind amount <<<"$row"
+        program_row "$name" "$window" "$x" "$y" "$tempo" "$kind" "$amount"
+      done
+      stop_program
+      e2e_untrack "$PROGRAM_PID"
+    fi
+    [[ ",$rows," == *",window 1,"* ]] || continue
     METRONOME_STALL_MS=1000 start_program "$programs/$name"
     window=$(wait_for_window "$title") || fail "$name did not open with the stalling window thread"
     sleep 2
@@ -229,8 +244,10 @@ program_rows() {
 }
 
 all_rows() {
-  reference_row process 0.4
-  reference_row server 0.4
+  if [ "${STALL_REFERENCES:-1}" != 0 ]; then
+    reference_row process 0.4
+    reference_row server 0.4
+  fi
   program_rows Sonteva "Tiktavo Sonteva \(Preview Version\)" 668 463
   program_rows Metronome "^Tiktavo Metronom$" 106 452
 }
