@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
@@ -41,6 +40,25 @@ constexpr double SkipMilliseconds = 100;
 
 double Now() {
     return PlatformClock::Current().Now();
+}
+
+// Writes `frames` frames to the stream in the buffers libpulse lends, each filled by
+// `fill(data, count)`; false when libpulse lends none.
+template <typename Fill> bool WriteFrames(pa_stream* stream, qint64 frames, Fill fill) {
+    auto bytes = static_cast<size_t>(frames) * BytesPerFrame;
+    while (bytes > 0) {
+        void* data = nullptr;
+        size_t size = bytes;
+        if (pa_stream_begin_write(stream, &data, &size) < 0 || !data)
+            return false;
+        size = std::min(size - size % BytesPerFrame, bytes);
+        if (size == 0)
+            return false;
+        fill(static_cast<float*>(data), static_cast<int>(size / BytesPerFrame));
+        pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+        bytes -= size;
+    }
+    return true;
 }
 
 // Asks for real-time scheduling where the system grants it; an ordinary thread does too, since
@@ -217,18 +235,13 @@ void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
         self->WriteSilence(stream, static_cast<qint64>(bytes / BytesPerFrame));
         bytes = 0;
     }
-    while (bytes >= BytesPerFrame) {
-        void* data = nullptr;
-        size_t size = bytes;
-        if (pa_stream_begin_write(stream, &data, &size) < 0 || !data)
-            return;
-        size -= size % BytesPerFrame;
-        const auto frames = static_cast<int>(size / BytesPerFrame);
-        self->mixer_.Render(static_cast<float*>(data), frames);
-        pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
-        bytes -= size;
-        self->idleFrames_ = self->restWanted_ && self->mixer_.Idle() ? self->idleFrames_ + frames : 0;
-    }
+    const bool written =
+        WriteFrames(stream, static_cast<qint64>(bytes / BytesPerFrame), [self](float* data, int frames) {
+            self->mixer_.Render(data, frames);
+            self->idleFrames_ = self->restWanted_ && self->mixer_.Idle() ? self->idleFrames_ + frames : 0;
+        });
+    if (!written)
+        return;
     const double now = self->ReportTiming(stream, self->timing_.Known());
     // While the stream has not been seen playing, the server is asked after every block.
     if (!self->timing_.Known() || now >= self->nextTimingUpdate_) {
@@ -310,17 +323,8 @@ qint64 PulseDevice::FramesPassed(pa_stream* stream, size_t bytes) {
 
 // The loop's thread, with its lock held: `frames` of silence go to the stream.
 void PulseDevice::WriteSilence(pa_stream* stream, qint64 frames) {
-    auto bytes = static_cast<size_t>(frames) * BytesPerFrame;
-    while (bytes > 0) {
-        void* data = nullptr;
-        size_t size = bytes;
-        if (pa_stream_begin_write(stream, &data, &size) < 0 || !data)
-            return;
-        size = std::min(size - size % BytesPerFrame, bytes);
-        std::memset(data, 0, size);
-        pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
-        bytes -= size;
-    }
+    WriteFrames(stream, frames,
+                [](float* data, int count) { std::fill_n(data, static_cast<std::size_t>(count) * 2, 0.0f); });
 }
 
 // The loop's thread, with its lock held: a stream opened again after a loss is heard from now
@@ -479,12 +483,14 @@ void PulseDevice::Watch() {
 }
 
 void PulseDevice::CountOn(double& due) {
+    const double now = Now();
+    if (due > now)
+        return;
+    due = now + SkipMilliseconds;
     pa_threaded_mainloop_lock(loop_);
     if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) {
-        for (; due <= Now(); due += SkipMilliseconds) {
-            mixer_.SkipTo(std::llround(timing_.FrameAt(Now())));
-            timing_.Advance(mixer_.Rendered());
-        }
+        mixer_.SkipTo(std::llround(timing_.FrameAt(now)));
+        timing_.Advance(mixer_.Rendered());
     }
     pa_threaded_mainloop_unlock(loop_);
 }

@@ -79,8 +79,8 @@ private:
     // The watcher thread: counts frames on while no stream plays, and connects again a while
     // after a failure.
     void Watch();
-    // The watcher thread: moves the mixer on along the line to the frame due by clock time now,
-    // from `due` on, unless a stream plays them.
+    // The watcher thread: once clock time has reached `due`, moves the mixer on along the line
+    // to the frame of now, unless a stream plays it, and sets `due` a step later.
     void CountOn(double& due);
 
     // The loop's thread, with its lock held.
