@@ -1,10 +1,10 @@
 #include "Commands.h"
 
 #include "App.h"
-#include "CaseBlindPath.h"
 #include "Events.h"
 #include "FrameWaiter.h"
 #include "MessageBox.h"
+#include "PlainFile.h"
 #include "SystemFolders.h"
 #include "WindowPos.h"
 
@@ -13,11 +13,7 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QWidget>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Commands {
@@ -86,19 +82,11 @@ Flag FileExists(const QString& path) {
 }
 
 QString FileProblem(const QString& path) {
-    const QByteArray name = QFile::encodeName(CaseBlindPath(path));
-    struct stat status {};
-    if (path.isEmpty() || ::stat(name.constData(), &status) != 0)
-        return QStringLiteral("it does not exist");
-    if (!S_ISREG(status.st_mode))
-        return QStringLiteral("it is no plain file");
-    // Opened without waiting for a pipe's other end, should one have taken the file's place.
-    const int file = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file < 0)
-        return QStringLiteral("it cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    const bool plain = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode);
-    ::close(file);
-    return plain ? QString() : QStringLiteral("it is no plain file");
+    QString problem;
+    const int file = OpenPlainFile(path, &problem);
+    if (file >= 0)
+        ::close(file);
+    return problem;
 }
 
 QString GetWindowsDir() {

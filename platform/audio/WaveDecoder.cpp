@@ -1,13 +1,11 @@
 #include "audio/WaveDecoder.h"
 
-#include "CaseBlindPath.h"
+#include "PlainFile.h"
 
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <fcntl.h>
 #include <memory>
 #include <samplerate.h>
 #include <sndfile.h>
@@ -41,29 +39,12 @@ private:
     int descriptor_;
 };
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Opens the plain file at `path` (or the one whose name differs from it only in letter case,
-// when `path` is missing) for reading without ever waiting, or gives -1. Links are
-// resolved once, and what they lead to is looked at before it is opened: a pipe or a device
-// file found there is not opened at all. The opening itself follows no further link and does
-// not wait for a pipe's other end, and what it opened is checked again, so that a pipe, a
-// device file or a link put in the file's place between the look and the opening is refused
-// at once.
-int OpenPlainFile(const QString& path) {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(
-        ::realpath(QFile::encodeName(CaseBlindPath(path)).constData(), nullptr), &std::free);
-    struct stat seen {};
-    if (!resolved || ::lstat(resolved.get(), &seen) != 0 || !S_ISREG(seen.st_mode))
-        return -1;
-    const int file = ::open(resolved.get(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (file < 0)
-        return -1;
-    struct stat opened {};
-    if (::fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode) || !SameFile(seen, opened) ||
-        opened.st_size <= 0 || opened.st_size > MaxFileBytes) {
+// Opens the sample file at `path` as OpenPlainFile does, or gives -1 where its size is none a
+// wave file within the limits can have.
+int OpenSampleFile(const QString& path) {
+    const int file = OpenPlainFile(path);
+    struct stat status {};
+    if (file >= 0 && (::fstat(file, &status) != 0 || status.st_size <= 0 || status.st_size > MaxFileBytes)) {
         ::close(file);
         return -1;
     }
@@ -200,7 +181,7 @@ bool Resample(std::vector<float>& stereo, int from, int to, const std::atomic<bo
 std::shared_ptr<const Sample> DecodeWave(const QString& path, int rate, const std::atomic<bool>* cancel) {
     // A pipe or a device file could block forever or never end; only plain files are read,
     // all from the one descriptor that was checked.
-    const Descriptor file(OpenPlainFile(path));
+    const Descriptor file(OpenSampleFile(path));
     if (file.Get() < 0 || !DataComplete(file.Get()))
         return nullptr;
 
