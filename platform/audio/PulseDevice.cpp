@@ -24,6 +24,18 @@ constexpr int RequestFrames = Rate / 25;
 constexpr int BufferMilliseconds = 160;
 constexpr int BufferFrames = Rate * BufferMilliseconds / 1000;
 constexpr double TimingUpdateMilliseconds = 250;
+// The server asks for a request block every 40 ms while the stream plays; a longer pause means
+// that the program or the server stood still meanwhile.
+constexpr double RequestPauseMilliseconds = 100;
+// After a stall, a stream heard this far off the line has left it: the sink stood still, or
+// made up only part of the time it missed. PipeWire's answers just after its stream ran dry are
+// a few milliseconds off what it plays.
+constexpr double OffTheLineMilliseconds = 20;
+// Two answers of the server this close on when the next frame is heard agree. It is asked again
+// this often, up to MaxAsks times, for two that do: an answer is late by up to that period.
+constexpr double SteadyMilliseconds = 5;
+constexpr pa_usec_t AskAgainMicroseconds = 1000;
+constexpr int MaxAsks = 200;
 // A frame reaches the server at least this long before the sink takes it up; after the stream
 // ran dry, the frames before that are left out.
 constexpr double WriteAheadMilliseconds = 10;
@@ -43,9 +55,11 @@ double Now() {
 }
 
 // Writes `frames` frames to the stream in the buffers libpulse lends, each filled by
-// `fill(data, count)`; false when libpulse lends none.
-template <typename Fill> bool WriteFrames(pa_stream* stream, qint64 frames, Fill fill) {
+// `fill(data, count)`, from `back` frames before its write position on; false when libpulse
+// lends none.
+template <typename Fill> bool WriteFrames(pa_stream* stream, qint64 frames, Fill fill, qint64 back = 0) {
     auto bytes = static_cast<size_t>(frames) * BytesPerFrame;
+    auto offset = -static_cast<int64_t>(back * BytesPerFrame);
     while (bytes > 0) {
         void* data = nullptr;
         size_t size = bytes;
@@ -55,7 +69,7 @@ template <typename Fill> bool WriteFrames(pa_stream* stream, qint64 frames, Fill
         if (size == 0)
             return false;
         fill(static_cast<float*>(data), static_cast<int>(size / BytesPerFrame));
-        pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+        pa_stream_write(stream, data, size, nullptr, std::exchange(offset, 0), PA_SEEK_RELATIVE);
         bytes -= size;
     }
     return true;
@@ -167,6 +181,11 @@ void PulseDevice::OpenStream() {
     timing_.Restart();
     corked_ = false;
     ranDry_ = false;
+    paused_ = false;
+    asking_ = false;
+    asks_ = 0;
+    answered_.reset();
+    answeredRead_.reset();
     idleFrames_ = 0;
     nextTimingUpdate_ = 0;
     pa_sample_spec frames{};
@@ -190,6 +209,7 @@ void PulseDevice::OpenStream() {
     pa_stream_set_write_callback(stream_, &PulseDevice::Write, this);
     pa_stream_set_started_callback(stream_, &PulseDevice::Started, this);
     pa_stream_set_underflow_callback(stream_, &PulseDevice::RanDry, this);
+    pa_stream_set_suspended_callback(stream_, &PulseDevice::Suspended, this);
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(stream_, nullptr, &buffer, flags, nullptr, nullptr) < 0)
@@ -203,9 +223,14 @@ void PulseDevice::Disconnect() {
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
         pa_stream_set_started_callback(stream_, nullptr, nullptr);
         pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+        pa_stream_set_suspended_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
         stream_ = nullptr;
+    }
+    if (askAgain_) {
+        pa_threaded_mainloop_get_api(loop_)->time_free(askAgain_);
+        askAgain_ = nullptr;
     }
     if (context_) {
         pa_context_set_state_callback(context_, nullptr, nullptr);
@@ -216,45 +241,166 @@ void PulseDevice::Disconnect() {
     pa_threaded_mainloop_unlock(loop_);
 }
 
-// The loop's thread, with its lock held: the server has room for `bytes` more.
+// The loop's thread, with its lock held: the server has room for `bytes` more. After a pause
+// in its requests, or once the stream ran dry, the last timing report may say where the stream
+// stood before it: the server is asked where it stands now, and its answer writes (Answered).
 void PulseDevice::Write(pa_stream* stream, size_t bytes, void* device) {
     auto* self = static_cast<PulseDevice*>(device);
     if (!self->realTime_) {
         PreferRealTime();
         self->realTime_ = true;
     }
-    const qint64 passed = self->realign_ ? 0 : self->FramesPassed(stream, bytes);
-    if (passed > 0) {
-        self->mixer_.SkipTo(self->mixer_.Rendered() + passed);
-        self->WriteSilence(stream, passed);
+    const double now = Now();
+    const bool paused = now - std::exchange(self->lastWrite_, now) > RequestPauseMilliseconds;
+    // A server that asks for more than the buffer and a request block has played past what it
+    // held; its notice may come after the request.
+    if (bytes > static_cast<size_t>(BufferFrames + RequestFrames) * BytesPerFrame)
+        self->ranDry_ = true;
+    const bool onTheLine = self->timing_.Known() && !self->realign_ && !self->corked_;
+    if (onTheLine && (paused || self->ranDry_ || self->asking_)) {
+        self->Ask(stream);
+        return;
     }
-    if (self->realign_) {
+    self->Fill(stream, bytes);
+}
+
+// The loop's thread, with its lock held: `bytes` go to the stream, rendered by the mixer, or
+// silence while a stream opened again is not yet on the line.
+void PulseDevice::Fill(pa_stream* stream, size_t bytes) {
+    if (realign_) {
         // The stream opened again plays silence until it says when it is heard; the frames
         // meanwhile go on along the line.
-        self->mixer_.SkipTo(std::llround(self->timing_.FrameAt(Now())));
-        self->WriteSilence(stream, static_cast<qint64>(bytes / BytesPerFrame));
+        mixer_.SkipTo(std::llround(timing_.FrameAt(Now())));
+        WriteSilence(stream, static_cast<qint64>(bytes / BytesPerFrame));
         bytes = 0;
     }
     const bool written =
-        WriteFrames(stream, static_cast<qint64>(bytes / BytesPerFrame), [self](float* data, int frames) {
-            self->mixer_.Render(data, frames);
-            self->idleFrames_ = self->restWanted_ && self->mixer_.Idle() ? self->idleFrames_ + frames : 0;
+        WriteFrames(stream, static_cast<qint64>(bytes / BytesPerFrame), [this](float* data, int frames) {
+            mixer_.Render(data, frames);
+            idleFrames_ = restWanted_ && mixer_.Idle() ? idleFrames_ + frames : 0;
         });
     if (!written)
         return;
-    const double now = self->ReportTiming(stream, self->timing_.Known());
+    const double now = ReportTiming(stream, timing_.Known());
     // While the stream has not been seen playing, the server is asked after every block.
-    if (!self->timing_.Known() || now >= self->nextTimingUpdate_) {
-        self->nextTimingUpdate_ = now + TimingUpdateMilliseconds;
-        self->UpdateTiming(stream);
+    if (!timing_.Known() || now >= nextTimingUpdate_) {
+        nextTimingUpdate_ = now + TimingUpdateMilliseconds;
+        UpdateTiming(stream);
     }
     // Nothing has sounded for long and nothing is wanted: the stream stops, the sink goes idle
     // and the server may suspend it.
-    if (!self->corked_ && self->idleFrames_ >= RestAfterFrames) {
-        self->corked_ = true;
+    if (!corked_ && idleFrames_ >= RestAfterFrames) {
+        corked_ = true;
         if (pa_operation* cork = pa_stream_cork(stream, 1, nullptr, nullptr))
             pa_operation_unref(cork);
     }
+}
+
+// The loop's thread, with its lock held: asks the server where the stream stands, unless that
+// is under way; GoOn writes once it is known.
+void PulseDevice::Ask(pa_stream* stream) {
+    if (asking_)
+        return;
+    asking_ = true;
+    Request(stream);
+}
+
+// The loop's thread, with its lock held: one question to the server. Where it cannot be asked,
+// the stream goes on as it is.
+void PulseDevice::Request(pa_stream* stream) {
+    if (pa_operation* update = pa_stream_update_timing_info(stream, &PulseDevice::Answered, this)) {
+        pa_operation_unref(update);
+        return;
+    }
+    GoOn(stream, false);
+}
+
+// The loop's thread, with its lock held: the server has said where the stream stands now. Until
+// two answers agree, it is asked again a little later.
+void PulseDevice::Answered(pa_stream* stream, int success, void* device) {
+    auto* self = static_cast<PulseDevice*>(device);
+    if (success && !self->Steady(stream) && ++self->asks_ < MaxAsks) {
+        self->askAgain_ = pa_context_rttime_new(self->context_, pa_rtclock_now() + AskAgainMicroseconds,
+                                                &PulseDevice::AskAgain, self);
+        if (self->askAgain_)
+            return;
+    }
+    self->GoOn(stream, success);
+}
+
+void PulseDevice::AskAgain(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* device) {
+    auto* self = static_cast<PulseDevice*>(device);
+    api->time_free(event);
+    self->askAgain_ = nullptr;
+    if (self->stream_)
+        self->Request(self->stream_);
+}
+
+// The loop's thread, with its lock held: the asking is over. What the stall cost is settled from
+// the last answer, if there is one, and what the server has room for is written.
+void PulseDevice::GoOn(pa_stream* stream, bool answered) {
+    asking_ = false;
+    asks_ = 0;
+    answered_.reset();
+    answeredRead_.reset();
+    lastWrite_ = Now();
+    if (answered)
+        Settle(stream);
+    ranDry_ = false;
+    paused_ = false;
+    const size_t bytes = pa_stream_writable_size(stream);
+    if (bytes != static_cast<size_t>(-1))
+        Fill(stream, bytes);
+}
+
+// The loop's thread, with its lock held, on an answer of the server: whether the stream's read
+// position has just moved, and agrees with where it stood when it last moved on when the next
+// frame written is heard. A server may move the read position a period at a time (PipeWire's
+// 20 ms and more) and answer with it unchanged in between, so only an answer just after a move
+// says where the stream is. After the server stood still, its sink may take a while to play
+// again, or make up the time it missed in bursts; the answers meanwhile say nothing lasting.
+bool PulseDevice::Steady(pa_stream* stream) {
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    const std::optional<double> ahead = Ahead(stream);
+    if (!info || !ahead || answeredRead_ == info->read_index)
+        return false;
+    const bool moved = answeredRead_.has_value();
+    answeredRead_ = info->read_index;
+    if (!moved)
+        return false;
+    const double heard = Now() + *ahead;
+    const bool steady = answered_ && std::fabs(heard - *answered_) <= SteadyMilliseconds;
+    answered_ = heard;
+    return steady;
+}
+
+// The loop's thread, with its lock held, on a timing report just taken. A stream that ran dry
+// goes on from the first frame that still reaches the sink in time. Then, where the stream is
+// heard off the line and its sink was not suspended, the server stood still meanwhile and its
+// sink has not made up all the time it missed (PipeWire's, or a sound card's): what the stream
+// holds is silenced and the mixer is brought back onto the line (Realign), so the beats keep
+// their grid.
+void PulseDevice::Settle(pa_stream* stream) {
+    if (realign_ || !timing_.Known() || corked_)
+        return;
+    const std::optional<double> ahead = Ahead(stream);
+    if (!ahead)
+        return;
+    const qint64 passed = FramesPassed(stream, *ahead);
+    if (passed > 0) {
+        mixer_.SkipTo(mixer_.Rendered() + passed);
+        WriteSilence(stream, passed);
+    }
+    const double heard = Now() + *ahead + static_cast<double>(passed) * 1000.0 / Rate;
+    const double off = heard - timing_.MomentOf(static_cast<double>(mixer_.Rendered()));
+    if (paused_ || std::fabs(off) <= OffTheLineMilliseconds)
+        return;
+    // What the stream still holds was meant for moments that have passed: it becomes silence.
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    const qint64 held = info ? (info->write_index - info->read_index) / BytesPerFrame : 0;
+    if (held > 0)
+        WriteSilence(stream, held, held);
+    Realign(stream, heard);
 }
 
 // The loop's thread, with its lock held: when the last frame written is heard, from the
@@ -295,36 +441,32 @@ std::optional<double> PulseDevice::Ahead(pa_stream* stream) {
     return milliseconds(info->write_index) - heard;
 }
 
-// The loop's thread, with its lock held: after the server said the stream ran dry (or asked for
-// `bytes`, more than it can have played without running dry), the frames not written yet that
-// it has already played past, as silence, or will have before they reach the sink. Writing
-// them now would only have the server cut off what arrives late. Only then: a sink that takes
-// frames in bursts (a tunnel) leaves the read position far from where the time since the last
-// report puts it.
-qint64 PulseDevice::FramesPassed(pa_stream* stream, size_t bytes) {
+// The loop's thread, with its lock held, on a timing report just taken that puts the next frame
+// written `ahead` milliseconds from now: after the server said the stream ran dry (or asked for
+// more than it can have played without running dry), the frames not written yet that it has
+// already played past, as silence, or will have before they reach the sink. Writing them now
+// would only have the server cut off what arrives late. Only then: a sink that takes frames in
+// bursts (a tunnel) leaves the read position far from where it plays, and a skip on that would
+// cost beats that were never in danger.
+qint64 PulseDevice::FramesPassed(pa_stream* stream, double ahead) {
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
-    // A server that asks for more than the buffer and a request block has played past what it
-    // held; its notice may come after the request.
-    const bool dry = ranDry_ || bytes > static_cast<size_t>(BufferFrames + RequestFrames) * BytesPerFrame;
-    if (!dry || !timing_.Known() || corked_ || !info)
-        return 0;
-    ranDry_ = false;
-    const std::optional<double> ahead = Ahead(stream);
-    if (!ahead)
+    if (!ranDry_ || !info)
         return 0;
     // The sink takes frames up to its configured latency ahead of what it plays; the latency it
     // reported is where its last period stood, anywhere between.
     const double sink = static_cast<double>(std::max(info->sink_usec, info->configured_sink_usec)) / 1000.0;
     const double earliest = sink + WriteAheadMilliseconds;
-    if (*ahead >= earliest)
+    if (ahead >= earliest)
         return 0;
-    return static_cast<qint64>(std::ceil((earliest - *ahead) * Rate / 1000.0));
+    return static_cast<qint64>(std::ceil((earliest - ahead) * Rate / 1000.0));
 }
 
-// The loop's thread, with its lock held: `frames` of silence go to the stream.
-void PulseDevice::WriteSilence(pa_stream* stream, qint64 frames) {
-    WriteFrames(stream, frames,
-                [](float* data, int count) { std::fill_n(data, static_cast<std::size_t>(count) * 2, 0.0f); });
+// The loop's thread, with its lock held: `frames` of silence go to the stream, from `back`
+// frames before its write position on.
+void PulseDevice::WriteSilence(pa_stream* stream, qint64 frames, qint64 back) {
+    WriteFrames(
+        stream, frames,
+        [](float* data, int count) { std::fill_n(data, static_cast<std::size_t>(count) * 2, 0.0f); }, back);
 }
 
 // The loop's thread, with its lock held: a stream opened again after a loss is heard from now
@@ -356,6 +498,10 @@ void PulseDevice::UpdateTiming(pa_stream* stream) {
 
 void PulseDevice::RanDry(pa_stream*, void* device) {
     static_cast<PulseDevice*>(device)->ranDry_ = true;
+}
+
+void PulseDevice::Suspended(pa_stream*, void* device) {
+    static_cast<PulseDevice*>(device)->paused_ = true;
 }
 
 void PulseDevice::Started(pa_stream* stream, void* device) {

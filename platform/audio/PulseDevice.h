@@ -13,6 +13,9 @@
 #include <thread>
 
 struct pa_context;
+struct pa_mainloop_api;
+struct pa_time_event;
+struct timeval;
 struct pa_stream;
 struct pa_threaded_mainloop;
 
@@ -86,13 +89,22 @@ private:
     // The loop's thread, with its lock held.
     double ReportTiming(pa_stream* stream, bool playing);
     std::optional<double> Ahead(pa_stream* stream);
-    qint64 FramesPassed(pa_stream* stream, size_t bytes);
-    static void WriteSilence(pa_stream* stream, qint64 frames);
+    void Fill(pa_stream* stream, size_t bytes);
+    void Ask(pa_stream* stream);
+    void Request(pa_stream* stream);
+    void GoOn(pa_stream* stream, bool answered);
+    void Settle(pa_stream* stream);
+    qint64 FramesPassed(pa_stream* stream, double ahead);
+    bool Steady(pa_stream* stream);
+    static void WriteSilence(pa_stream* stream, qint64 frames, qint64 back = 0);
     double Realign(pa_stream* stream, double heard);
     void UpdateTiming(pa_stream* stream);
     static void Write(pa_stream* stream, size_t bytes, void* device);
     static void Started(pa_stream* stream, void* device);
     static void RanDry(pa_stream* stream, void* device);
+    static void Suspended(pa_stream* stream, void* device);
+    static void Answered(pa_stream* stream, int success, void* device);
+    static void AskAgain(pa_mainloop_api* api, pa_time_event* event, const timeval* time, void* device);
     static void ContextChanged(pa_context* context, void* device);
     static void StreamChanged(pa_stream* stream, void* device);
     static void TimingUpdated(pa_stream* stream, int success, void* device);
@@ -113,8 +125,22 @@ private:
     bool corked_ = false;
     // The stream was opened again after a loss and has not been brought onto the line yet.
     bool realign_ = false;
-    // The server said the stream ran dry; the next write leaves out what it played past.
+    // The server said the stream ran dry; what it played past is left out once it says where
+    // the stream stands.
     bool ranDry_ = false;
+    // The sink was suspended or resumed since the stream was last settled: it stood still on
+    // purpose, and the beats go on where they stood.
+    bool paused_ = false;
+    // Where the stream stands has been asked, and nothing is written until the answer.
+    bool asking_ = false;
+    // Clock time of the server's last request.
+    double lastWrite_ = 0;
+    // Answers so far to the asking under way, when the last said the next frame written is
+    // heard and where the stream's read position stood, and the next question when it waits.
+    int asks_ = 0;
+    std::optional<double> answered_;
+    std::optional<qint64> answeredRead_;
+    pa_time_event* askAgain_ = nullptr;
 
     // Reached(); set with watch_ held, so that the opening can wait for it.
     std::atomic<bool> reached_{false};
