@@ -2,6 +2,7 @@
 // on the steady clock, and stops some processes for a while meanwhile if asked; prints the
 // moments for stall_timing.sh, one a line, in milliseconds of the steady clock:
 //   stall FROM TO        the processes were stopped at FROM and went on at TO
+//   end T                the end of the recording
 //   beat T               a beat's onset in the recording
 //   frame T              a frame of the strip, first read at T
 //   crossing T BEFORE AFTER   the line passed the vertical at T, interpolated between the
@@ -210,6 +211,7 @@ int main(int argc, char** argv) {
         const double at = recorder.TimeOf(pieces[i].from);
         std::printf("clock %.3f %.3f\n", at, at - (before.origin + before.period * pieces[i].from));
     }
+    std::printf("end %.3f\n", recorder.TimeOf(static_cast<double>(recorder.Samples().size())));
     for (const OnsetFinder::Click& click : OnsetFinder({}).Find(recorder.Samples(), 1, Rate))
         std::printf("beat %.3f\n", recorder.TimeOf(static_cast<double>(click.frame)));
     if (!run.line.pictures.empty()) {

@@ -11,15 +11,27 @@
 # the same server, with the same stalls of paplay's process and of the server. With PIPEWIRE=1
 # the rows run again on PipeWire's PulseAudio server (with wireplumber), where it starts;
 # PIPEWIRE_ONLY=1 runs those alone.
-# Each row records the sink's monitor; the beats are read in the recording's own sample clock,
-# which goes on through every stall of the program (the sink plays silence) and of the server
-# (a null sink renders what it missed once it runs again). The grid is the first beat and the
-# interval of the beats before the stall. A row prints: beats recorded; beats skipped, and how
-# many the gap holds (the beats of the grid from when the stream ran dry, 120-160 ms after the
-# stall began, to its end: a range where a beat lies near either edge); beats doubled (two on
-# one place of the grid); beats off the grid by more than 1 ms (late, or cut off: a click cut at
-# its head starts late, a piece of its tail lands anywhere); the largest distance of any beat
-# after the stall from the grid (ms). Asserts nothing.
+# Each row runs stall_moments, which records the sink's monitor and reads a strip across the
+# pendulum line from the X server every millisecond, all on the steady clock, and stops the
+# processes itself 3 s after START (START is pressed a second after it began, so that it sees
+# the pendulum at rest). The recording is fitted to the steady clock through the arrival times
+# of its data, and fitted anew after a stretch without data: a stopped server's recording need
+# not hold the time it was stopped (PipeWire's null sink stands still; PulseAudio's renders what
+# it missed once it runs again), so beats before and after compare in real time. Where the
+# clock was fitted anew, the row prints how far it jumped ("clock_jumps": about the stall on
+# PipeWire, about 0 on PulseAudio). The grid is the first beat and the interval of a line
+# through it over the beats before the stall. A row prints: beats recorded; beats skipped (up
+# to the end of the recording), and how many the gap holds (the beats of the grid from when the
+# stream ran dry, 120-160 ms after the stall began, to its end, on the steady clock: a range
+# where a beat lies near either edge); beats doubled (two on one place of the grid); beats off
+# the grid by more than 1 ms (late, or cut off: a click cut at its head starts late, a piece of
+# its tail lands anywhere); the largest distance of any beat after the stall from the grid
+# (ms); the first moment the pendulum is seen passing the vertical after the stall (between two
+# frames drawn after its end, not counting a jump from the first frame after the picture stood
+# still for more than 100 ms) minus the grid's beat there (ms), and in brackets the median of
+# the same before the stall (where the picture stands against the recorded sound in steady
+# running: here about +3 to +4 ms on PulseAudio, -4 to -6 ms on PipeWire); "-" for rows without
+# a stall (busy, window). Asserts nothing.
 #   bench/stall_timing.sh build          (after building everything into build/)
 # STALL_TIMING_SECONDS shortens the busy rows (default 60). A subset runs with STALL_ROWS (the
 # rows, e.g. "server 2,busy 4"; "window 1" for the window row),
@@ -55,6 +67,7 @@ analyse() {
   local title=$1 file=$2 figures
   figures=$(awk '
     $1 == "stall" { S = $2; E = $3 }
+    $1 == "end" { ending = $2 }
     $1 == "beat" { t[n++] = $2 }
     $1 == "frame" { fr[nf++] = $2 }
     $1 == "crossing" { c[m] = $2; cb[m] = $3; ca[m++] = $4 }
@@ -86,6 +99,8 @@ analyse() {
         if ((S == E || t[i] > E) && abs(off) > worst) worst = abs(off)
         last = g
       }
+      # Beats missing up to the end of the recording count too (a click needs 50 ms of it).
+      if (ending != "" && int((ending - 50 - t[0]) / I) > last) last = int((ending - 50 - t[0]) / I)
       skipped = last + 1 - (n - doubled)
       lo = 0; hi = 0
       if (S != E) {
@@ -117,7 +132,7 @@ analyse() {
     }' "$file")
   echo "  $figures"
   table+=("$(awk -v title="$title" '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] } }
-    END { printf "%-34s %5s %9s %7s %6s %4s %4s %8s %7s %8s\n", title, f["beats"], f["interval"], f["skipped"],
+    END { printf "%-38s %5s %9s %7s %6s %4s %4s %8s %7s %8s\n", title, f["beats"], f["interval"], f["skipped"],
           "(" f["expected"] ")", f["doubled"], f["off"], f["worst"], f["picture"], "(" f["picture_before"] ")" }' \
     <<<"$(grep -v '^clock_jumps' <<<"$figures")")")
 }
@@ -285,7 +300,7 @@ echo "All rows, on the steady clock (beats recorded; the interval read before th
 echo "and what the gap holds; doubled; off the grid by more than 1 ms; largest distance from the old"
 echo "grid after the stall, ms; the first crossing of the vertical by the pendulum after the stall"
 echo "minus the grid, ms, and in brackets the median of the crossings before it)"
-printf "%-34s %5s %9s %7s %6s %4s %4s %8s %7s %8s\n" row beats interval skipped "(gap)" "2x" off "grid ms" picture "(before)"
+printf "%-38s %5s %9s %7s %6s %4s %4s %8s %7s %8s\n" row beats interval skipped "(gap)" "2x" off "grid ms" picture "(before)"
 for row in "${table[@]}"; do
   echo "$row"
 done
