@@ -227,14 +227,15 @@ reference_row() {
   local kind=$1 amount=$2 track=$E2E_DIR/track.wav base player pids
   echo "Reference click track through paplay, $kind $amount ($server)"
   base=$E2E_ARTIFACTS/reference-$kind-$amount-${server,,}
-  "$clicktrack" "$programs/Sounds/Klack.wav" "$track" 18 500
+  # The track outlasts the recording, so that every beat missing in it counts.
+  "$clicktrack" "$programs/Sounds/Klack.wav" "$track" 24 500
   paplay --latency-msec=160 "$track" &
   player=$!
   e2e_track "$player"
   if [ "$kind" = process ]; then pids=$player; else pids=${SERVER_PIDS// /,}; fi
   start_moments "$base.txt" --stop "$pids" --at 3 --for "$amount" --save "$base.wav" 10
   finish_moments
-  wait "$player" || true
+  e2e_stop_pid "$player"
   e2e_untrack "$player"
   analyse "reference $kind $amount $server" "$base.txt"
 }
