@@ -90,13 +90,13 @@ analyse() {
         g = round((t[i] - t[0]) / I); sk += g * (t[i] - t[0]); kk += g * g
       }
       if (kk > 0) I = sk / kk
-      doubled = 0; offgrid = 0; worst = 0; last = -1
+      doubled = 0; offgrid = 0; worst = 0; after = 0; last = -1
       for (i = 0; i < n; i++) {
         g = round((t[i] - t[0]) / I)
         off = t[i] - t[0] - g * I
         if (g == last) doubled++
         else if (abs(off) > 1) offgrid++
-        if ((S == E || t[i] > E) && abs(off) > worst) worst = abs(off)
+        if (S == E || t[i] > E) { after++; if (abs(off) > worst) worst = abs(off) }
         last = g
       }
       # Beats missing up to the end of the recording count too (a click needs 50 ms of it).
@@ -125,12 +125,13 @@ analyse() {
         }
       }
       for (i = 0; i < p; i++) for (j = i + 1; j < p; j++) if (q[j] < q[i]) { x = q[i]; q[i] = q[j]; q[j] = x }
-      printf "beats=%d interval=%.3f skipped=%d expected=%s doubled=%d off=%d worst=%.3f picture=%s picture_before=%s", n, I,
-        skipped, lo == hi ? lo : lo "-" hi, doubled, offgrid, worst, first, p ? sprintf("%+.1f", q[int(p / 2)]) : "-"
+      printf "beats=%d interval=%.3f skipped=%d expected=%s doubled=%d off=%d worst=%s picture=%s picture_before=%s", n, I,
+        skipped, lo == hi ? lo : lo "-" hi, doubled, offgrid, after ? sprintf("%.3f", worst) : "-", first,
+        p ? sprintf("%+.1f", q[int(p / 2)]) : "-"
       if (gap != "") printf " picture_at=%.0f picture_frames=%.1f", at, gap
       printf "\n"
     }' "$file")
-  echo "  $figures"
+  sed 's/^/  /' <<<"$figures"
   table+=("$(awk -v title="$title" '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] } }
     END { printf "%-38s %5s %9s %7s %6s %4s %4s %8s %7s %8s\n", title, f["beats"], f["interval"], f["skipped"],
           "(" f["expected"] ")", f["doubled"], f["off"], f["worst"], f["picture"], "(" f["picture_before"] ")" }' \
