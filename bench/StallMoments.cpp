@@ -7,10 +7,11 @@
 //   frame T              a frame of the strip, first read at T
 //   crossing T BEFORE AFTER   the line passed the vertical at T, interpolated between the
 //                        frames first read at BEFORE and at AFTER
-//   clock AT JUMP        no data arrived for a while before the recording's moment AT (a
+//   clock AT JUMP PPM    no data arrived for a while before the recording's moment AT (a
 //                        stopped sound server), and its clock was fitted anew from there: it
 //                        jumped by JUMP ms against the clock before (0 when the recording holds
-//                        the time it missed)
+//                        the time it missed), and runs PPM parts per million slower than the
+//                        first piece (far from 0: the sink did not run at its pace there)
 // The picture at rest is read during the first 800 ms; the program is meant to be started after
 // that. Usage: stall_moments [options] SECONDS
 //   --monitor SOURCE      the monitor to record (default e2e.monitor)
@@ -209,7 +210,8 @@ int main(int argc, char** argv) {
     for (std::size_t i = 1; i < pieces.size(); ++i) {
         const Recorder::Piece& before = pieces[i - 1];
         const double at = recorder.TimeOf(pieces[i].from);
-        std::printf("clock %.3f %.3f\n", at, at - (before.origin + before.period * pieces[i].from));
+        std::printf("clock %.3f %.3f %.0f\n", at, at - (before.origin + before.period * pieces[i].from),
+                    (pieces[i].period / pieces.front().period - 1) * 1e6);
     }
     std::printf("end %.3f\n", recorder.TimeOf(static_cast<double>(recorder.Samples().size())));
     for (const OnsetFinder::Click& click : OnsetFinder({}).Find(recorder.Samples(), 1, Rate))

@@ -18,8 +18,8 @@
 # of its data, and fitted anew after a stretch without data: a stopped server's recording need
 # not hold the time it was stopped (PipeWire's null sink stands still; PulseAudio's renders what
 # it missed once it runs again), so beats before and after compare in real time. Where the
-# clock was fitted anew, the row prints how far it jumped ("clock_jumps": about the stall on
-# PipeWire, about 0 on PulseAudio). The grid is the first beat and the interval of a line
+# clock was fitted anew, the row prints how far it jumped and how much slower the new piece runs
+# ("clock_jumps": about 0 on PulseAudio; on PipeWire up to the whole stall). The grid is the first beat and the interval of a line
 # through it over the beats before the stall. A row prints: beats recorded; beats skipped (up
 # to the end of the recording), and how many the gap holds (the beats of the grid from when the
 # stream ran dry, 120-160 ms after the stall began, to its end, on the steady clock: a range
@@ -71,7 +71,7 @@ analyse() {
     $1 == "beat" { t[n++] = $2 }
     $1 == "frame" { fr[nf++] = $2 }
     $1 == "crossing" { c[m] = $2; cb[m] = $3; ca[m++] = $4 }
-    $1 == "clock" { jumps = jumps sprintf(" %+.1f", $3) }
+    $1 == "clock" { jumps = jumps sprintf(" %+.1f ms (%+d ppm)", $3, $4) }
     function abs(x) { return x < 0 ? -x : x }
     function round(x) { return x < 0 ? -int(-x + 0.5) : int(x + 0.5) }
     END {
