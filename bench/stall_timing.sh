@@ -31,7 +31,10 @@
 # still for more than 100 ms) minus the grid's beat there (ms), and in brackets the median of
 # the same before the stall (where the picture stands against the recorded sound in steady
 # running: here about +3 to +4 ms on PulseAudio, -4 to -6 ms on PipeWire); "-" for rows without
-# a stall (busy, window). Asserts nothing.
+# a stall (busy, window). The row's own line gives also when that crossing came after the
+# stall's end and how far apart its frames were, and the largest distance from the grid of any
+# crossing after the stall (a picture that comes back on the grid and then slips shows there).
+# Asserts nothing.
 #   bench/stall_timing.sh build          (after building everything into build/)
 # STALL_TIMING_SECONDS shortens the busy rows (default 60). A subset runs with STALL_ROWS (the
 # rows, e.g. "server 2,busy 4"; "window 1" for the window row),
@@ -114,21 +117,22 @@ analyse() {
       # stall (of the crossings between frames at most 50 ms apart), and the first after it
       # between frames drawn after its end, leaving out a jump from the first frame drawn after
       # the picture stood still (more than 100 ms without a frame).
-      p = 0; first = "-"; gap = ""; j = 0
+      p = 0; first = "-"; gap = ""; pworst = 0; j = 0
       for (i = 0; i < m; i++) {
         while (j < nf && fr[j] < cb[i] - 0.01) j++
         if (c[i] < t[0] - I / 2) continue
         off = c[i] - t[0] - round((c[i] - t[0]) / I) * I
         if ((S == E || ca[i] < S) && ca[i] - cb[i] <= 50) q[p++] = off
-        if (S != E && first == "-" && cb[i] >= E && j > 0 && cb[i] - fr[j - 1] <= 100) {
-          first = sprintf("%+.1f", off); gap = ca[i] - cb[i]; at = c[i] - E
+        if (S != E && cb[i] >= E && j > 0 && cb[i] - fr[j - 1] <= 100) {
+          if (first == "-") { first = sprintf("%+.1f", off); gap = ca[i] - cb[i]; at = c[i] - E }
+          if (abs(off) > abs(pworst)) pworst = off
         }
       }
       for (i = 0; i < p; i++) for (j = i + 1; j < p; j++) if (q[j] < q[i]) { x = q[i]; q[i] = q[j]; q[j] = x }
       printf "beats=%d interval=%.3f skipped=%d expected=%s doubled=%d off=%d worst=%s picture=%s picture_before=%s", n, I,
         skipped, lo == hi ? lo : lo "-" hi, doubled, offgrid, after ? sprintf("%.3f", worst) : "-", first,
         p ? sprintf("%+.1f", q[int(p / 2)]) : "-"
-      if (gap != "") printf " picture_at=%.0f picture_frames=%.1f", at, gap
+      if (gap != "") printf " picture_at=%.0f picture_frames=%.1f picture_largest=%+.1f", at, gap, pworst
       printf "\n"
     }' "$file")
   sed 's/^/  /' <<<"$figures"
