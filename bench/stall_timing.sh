@@ -153,6 +153,7 @@ start_moments() {
   e2e_track "$MOMENTS_PID"
 }
 
+# Waits for the stall_moments that start_moments began.
 finish_moments() {
   wait "$MOMENTS_PID" || echo "  stall_moments failed"
   e2e_untrack "$MOMENTS_PID"
