@@ -23,6 +23,7 @@
 
 #include "Clock.h"
 #include "OnsetFinder.h"
+#include "PendulumLine.h"
 #include "Recorder.h"
 #include "WindowCapture.h"
 
@@ -56,9 +57,6 @@ constexpr int Rate = 44100;
 constexpr double StartUpMs = 1000;
 // The picture at rest is read this long before the key starts the program.
 constexpr double RestMs = 1000;
-// Reads of one frame: a frame handed over in several pieces can be read half drawn; what is
-// read within this time of the frame's first read belongs to it.
-constexpr double FrameMergeMs = 3;
 // Reads further apart than this are a pause of the capture: a frame gap holding one may hide a
 // frame.
 constexpr double CapturePauseMs = 5;
@@ -163,22 +161,9 @@ bool Parse(int argc, char** argv, Options& options) {
     return options.seconds > 1 && options.nominal > 0 && options.window != 0 && options.period > 0;
 }
 
-// A picture of the line's strip, kept when it differs from the one before.
-struct Picture {
-    double time = 0;
-    std::vector<std::uint32_t> pixels;
-};
-
-// A read of the strip that found a new picture or learnt that the strip was drawn to.
-struct Mark {
-    double time = 0;
-    std::size_t picture = 0;
-};
-
 // What the reads found.
 struct Capture {
-    std::vector<Picture> pictures;
-    std::vector<Mark> marks;
+    PendulumLine::Reads line;
     std::vector<std::vector<double>> displayChanges;
     std::vector<double> reads;
     std::size_t failed = 0;
@@ -283,17 +268,10 @@ Capture Run(Display* display, const Options& options) {
         }
         double moment = now;
         if (line >= 0 && read(line, moment)) {
-            const std::uint32_t* pixels = reader.Pixels(line);
-            const std::size_t count = reader.PixelCount(line);
-            const bool changed = capture.pictures.empty() ||
-                                 !std::equal(pixels, pixels + count, capture.pictures.back().pixels.begin());
-            if (changed)
-                capture.pictures.push_back({moment, std::vector<std::uint32_t>(pixels, pixels + count)});
             const std::vector<Area> drawn = reader.TakeDrawn();
             const bool drawnOnLine = std::any_of(
                 drawn.begin(), drawn.end(), [&options](const Area& a) { return a.Meets(*options.line); });
-            if (changed || drawnOnLine)
-                capture.marks.push_back({moment, capture.pictures.size() - 1});
+            capture.line.Add(moment, reader.Pixels(line), reader.PixelCount(line), drawnOnLine);
         } else {
             reader.TakeDrawn();
         }
@@ -394,90 +372,6 @@ std::optional<double> Nearest(const std::vector<double>& moments, double moment,
     }
     return nearest;
 }
-
-// A frame as the screen showed it: from its first read, the picture its last read found.
-struct Frame {
-    double time = 0;
-    std::size_t picture = 0;
-};
-
-std::vector<Frame> Frames(const Capture& capture) {
-    std::vector<Frame> frames;
-    for (const Mark& mark : capture.marks) {
-        if (!frames.empty() && mark.time - frames.back().time < FrameMergeMs)
-            frames.back().picture = mark.picture;
-        else
-            frames.push_back({mark.time, mark.picture});
-    }
-    return frames;
-}
-
-// The strip without the line: for each pixel, the value it held longest while running. The
-// line passes any one pixel only for a moment of each swing.
-std::vector<std::uint32_t> Background(const Capture& capture, const std::vector<Frame>& frames, double from) {
-    const std::size_t count = capture.pictures.front().pixels.size();
-    std::vector<std::uint32_t> background(count);
-    std::vector<std::pair<std::uint32_t, double>> held;
-    for (std::size_t pixel = 0; pixel < count; ++pixel) {
-        held.clear();
-        for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
-            if (frames[i].time >= from)
-                held.emplace_back(capture.pictures[frames[i].picture].pixels[pixel],
-                                  frames[i + 1].time - frames[i].time);
-        }
-        std::sort(held.begin(), held.end());
-        double best = -1;
-        for (std::size_t i = 0; i < held.size();) {
-            double total = 0;
-            std::size_t j = i;
-            for (; j < held.size() && held[j].first == held[i].first; ++j)
-                total += held[j].second;
-            if (total > best) {
-                best = total;
-                background[pixel] = held[i].first;
-            }
-            i = j;
-        }
-    }
-    return background;
-}
-
-// Where the line crosses the strip: the middle of the longest run of pixels that differ from
-// the background, averaged over the strip's rows, in window pixels; NaN if no row shows it.
-double LineCentre(const std::vector<std::uint32_t>& pixels, const std::vector<std::uint32_t>& background,
-                  const Area& strip) {
-    double sum = 0;
-    int rows = 0;
-    for (int row = 0; row < strip.height; ++row) {
-        const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(strip.width);
-        int bestFirst = 0;
-        int bestLength = 0;
-        for (int x = 0; x < strip.width;) {
-            if (((pixels[base + x] ^ background[base + x]) & 0xffffff) == 0) {
-                ++x;
-                continue;
-            }
-            const int first = x;
-            while (x < strip.width && ((pixels[base + x] ^ background[base + x]) & 0xffffff) != 0)
-                ++x;
-            if (x - first > bestLength) {
-                bestLength = x - first;
-                bestFirst = first;
-            }
-        }
-        if (bestLength >= 2) {
-            sum += strip.x + bestFirst + bestLength / 2.0;
-            ++rows;
-        }
-    }
-    return rows > 0 ? sum / rows : NaN;
-}
-
-struct Crossing {
-    double interpolated = 0; // between the last frame before the vertical and the first past it
-    double firstPast = 0;    // the first frame at or past the vertical
-    double gap = 0;          // between those two frames
-};
 
 void PrintSpread(const char* title, const Spread& spread, const char* unit) {
     if (spread.count == 0) {
@@ -642,11 +536,11 @@ int main(int argc, char** argv) {
     std::printf("  sound            %zu beats in %.1f s of figures\n", beats.size(), seconds);
     add("beats", static_cast<double>(beats.size()));
 
-    if (options.line && !capture.pictures.empty()) {
-        const std::vector<Frame> frames = Frames(capture);
-        std::vector<Frame> shown;
+    if (options.line && !capture.line.pictures.empty()) {
+        const std::vector<PendulumLine::Frame> frames = PendulumLine::Frames(capture.line.marks);
+        std::vector<PendulumLine::Frame> shown;
         std::copy_if(frames.begin(), frames.end(), std::back_inserter(shown),
-                     [from, to](const Frame& f) { return f.time >= from && f.time < to; });
+                     [from, to](const PendulumLine::Frame& f) { return f.time >= from && f.time < to; });
         std::vector<double> gaps;
         std::size_t distinct = 0;
         for (std::size_t i = 1; i < shown.size(); ++i) {
@@ -693,43 +587,31 @@ int main(int argc, char** argv) {
 
         // The line's place on the strip in each picture, against where it stood at rest.
         const double pressed = std::isnan(capture.pressed) ? capture.start : capture.pressed;
-        const std::vector<std::uint32_t> background = Background(capture, frames, pressed);
-        std::vector<double> centres;
-        for (const Picture& picture : capture.pictures)
-            centres.push_back(LineCentre(picture.pixels, background, *options.line));
-        double vertical = options.pivotX;
-        for (std::size_t i = 0; i < capture.pictures.size() && capture.pictures[i].time < pressed; ++i) {
-            if (!std::isnan(centres[i]))
-                vertical = centres[i];
-        }
+        const std::vector<double> centres =
+            PendulumLine::Centres(capture.line, frames, *options.line, pressed);
+        const double vertical = PendulumLine::Vertical(capture.line, centres, pressed, options.pivotX);
         const double stripY = options.line->y + options.line->height / 2.0;
         const auto tip = [&](double centre) {
             const double angle = std::atan2(centre - vertical, options.pivotY - stripY);
             return std::pair(options.length * std::sin(angle), -options.length * std::cos(angle));
         };
         double tipJump = 0;
-        std::vector<Crossing> crossings;
         std::size_t unseen = 0;
         for (std::size_t i = 0; i < frames.size(); ++i) {
-            const double here = centres[frames[i].picture] - vertical;
-            if (std::isnan(here) && frames[i].time >= from && frames[i].time < to)
-                ++unseen;
-            if (i == 0 || frames[i].time < from - nominal || frames[i].time >= to)
+            if (frames[i].time < from || frames[i].time >= to)
                 continue;
-            const double before = centres[frames[i - 1].picture] - vertical;
+            const double here = centres[frames[i].picture];
+            if (std::isnan(here))
+                ++unseen;
+            const double before = i == 0 ? NaN : centres[frames[i - 1].picture];
             if (std::isnan(here) || std::isnan(before))
                 continue;
-            if (frames[i].time >= from) {
-                const auto [x0, y0] = tip(before + vertical);
-                const auto [x1, y1] = tip(here + vertical);
-                tipJump = std::max(tipJump, std::hypot(x1 - x0, y1 - y0));
-            }
-            if (before != 0 && (here == 0 || (here > 0) != (before > 0))) {
-                const double share = before / (before - here);
-                crossings.push_back({frames[i - 1].time + share * (frames[i].time - frames[i - 1].time),
-                                     frames[i].time, frames[i].time - frames[i - 1].time});
-            }
+            const auto [x0, y0] = tip(before);
+            const auto [x1, y1] = tip(here);
+            tipJump = std::max(tipJump, std::hypot(x1 - x0, y1 - y0));
         }
+        const std::vector<PendulumLine::Crossing> crossings =
+            PendulumLine::Crossings(frames, centres, vertical, from - nominal, to);
         std::printf("  tip              largest jump %.1f px between two frames (the line read at y=%.1f; "
                     "vertical at x=%.1f; %zu frames without the line)\n",
                     tipJump, stripY, vertical, unseen);
@@ -744,8 +626,8 @@ int main(int argc, char** argv) {
         };
         std::vector<OffBeat> offBeats;
         for (double beat : beats) {
-            const Crossing* nearest = nullptr;
-            for (const Crossing& c : crossings) {
+            const PendulumLine::Crossing* nearest = nullptr;
+            for (const PendulumLine::Crossing& c : crossings) {
                 if (std::fabs(c.interpolated - beat) <= nominal / 2 &&
                     (nearest == nullptr ||
                      std::fabs(c.interpolated - beat) < std::fabs(nearest->interpolated - beat)))

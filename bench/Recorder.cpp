@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <limits>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -65,27 +66,52 @@ void Recorder::Read(int fd) {
     std::copy_n(bytes.data(), samples_.size() * sizeof(float), reinterpret_cast<char*>(samples_.data()));
 }
 
+double Recorder::TimeOf(double frame) const {
+    if (pieces_.empty())
+        return std::numeric_limits<double>::infinity();
+    auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), frame,
+                                  [](double f, const Piece& p) { return f < p.from; });
+    if (piece != pieces_.begin())
+        --piece;
+    return piece->origin + piece->period * frame;
+}
+
 void Recorder::FitClock() {
-    // The first second holds parec's own start-up; leave it out.
-    std::size_t from = 0;
-    while (from < arrivals_.size() && arrivals_[from] < arrivals_.front() + 1000)
+    // A gap in the arrivals begins a piece; the first second holds parec's own start-up, so the
+    // first piece leaves it out.
+    std::size_t begin = 0;
+    for (std::size_t i = 1; i <= arrivals_.size(); ++i) {
+        if (i < arrivals_.size() && arrivals_[i] - arrivals_[i - 1] <= GapMs)
+            continue;
+        Piece piece = FitPiece(begin, i, pieces_.empty() ? 1000 : 0);
+        if (piece.period > 0) {
+            piece.from = pieces_.empty() ? 0 : received_[begin - 1];
+            pieces_.push_back(piece);
+        }
+        begin = i;
+    }
+}
+
+Recorder::Piece Recorder::FitPiece(std::size_t from, std::size_t to, double skipMs) const {
+    const double start = arrivals_[from];
+    while (from < to && arrivals_[from] < start + skipMs)
         ++from;
-    if (arrivals_.size() - from < 2)
-        return;
+    if (to - from < 2)
+        return {};
     // Data never arrives before it was recorded, but a busy machine delays it by any amount:
     // the clock is the line under all arrivals that runs closest to them. Their mean height
     // above the highest line under them of a given slope is convex in the slope, so a golden
     // section search finds it; the slope lies within a few parts per thousand of the rate.
-    const auto lowest = [this, from](double period) {
+    const auto lowest = [this, from, to](double period) {
         double origin = std::numeric_limits<double>::infinity();
-        for (std::size_t i = from; i < arrivals_.size(); ++i)
+        for (std::size_t i = from; i < to; ++i)
             origin = std::min(origin, arrivals_[i] - received_[i] * period);
         return origin;
     };
-    const auto gap = [this, from, &lowest](double period) {
+    const auto gap = [this, from, to, &lowest](double period) {
         const double origin = lowest(period);
         double sum = 0;
-        for (std::size_t i = from; i < arrivals_.size(); ++i)
+        for (std::size_t i = from; i < to; ++i)
             sum += arrivals_[i] - received_[i] * period - origin;
         return sum;
     };
@@ -101,8 +127,10 @@ void Recorder::FitClock() {
         else
             low = left;
     }
-    period_ = (low + high) / 2;
-    origin_ = lowest(period_);
+    Piece piece;
+    piece.period = (low + high) / 2;
+    piece.origin = lowest(piece.period);
+    return piece;
 }
 
 void Recorder::Save(const QString& path) const {

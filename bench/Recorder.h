@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <limits>
 #include <sys/types.h>
 #include <thread>
 #include <vector>
@@ -12,8 +11,21 @@
 // before it was recorded: data that arrives at time t with n frames received so far began no
 // later than t - n * period. The clock of the recording is the line under all such points that
 // runs closest to them.
+// A stopped sound server hands over nothing for a while, and its recording need not hold the
+// time it was stopped (PipeWire's null sink stands still; PulseAudio's renders the missed time
+// once it runs again). Where no data arrived for longer than GapMs the recording's clock is
+// fitted anew: a piece of its own, so that frames before and after the gap compare on the
+// platform clock.
 class Recorder {
 public:
+    // A stretch of the recording with a clock of its own, from frame `from` on.
+    struct Piece {
+        double from = 0;
+        double origin = 0;
+        double period = 0;
+    };
+    static constexpr double GapMs = 250;
+
     Recorder(const QString& source, int rate);
 
     // Ends the recording and fits its clock; call once, before reading the figures below.
@@ -21,9 +33,11 @@ public:
 
     bool Started() const { return pid_ > 0; }
     // Clock time of recorded frame `frame`.
-    double TimeOf(double frame) const { return origin_ + period_ * frame; }
-    // Clock milliseconds per recorded frame.
-    double Period() const { return period_; }
+    double TimeOf(double frame) const;
+    // Clock milliseconds per recorded frame, in the first piece.
+    double Period() const { return pieces_.empty() ? 0 : pieces_.front().period; }
+    // The pieces of the recording's clock, in order; more than one after a gap in the data.
+    const std::vector<Piece>& Pieces() const { return pieces_; }
     const std::vector<float>& Samples() const { return samples_; }
     // Writes the recording as a one-channel wave file of floats.
     void Save(const QString& path) const;
@@ -31,13 +45,14 @@ public:
 private:
     void Read(int fd);
     void FitClock();
+    // The piece of the arrivals from `from` to `to`; the first `skipMs` of them are left out.
+    Piece FitPiece(std::size_t from, std::size_t to, double skipMs) const;
 
     int rate_;
     pid_t pid_ = 0;
     std::thread reader_;
     std::vector<double> arrivals_;
     std::vector<double> received_;
-    double period_ = 0;
-    double origin_ = std::numeric_limits<double>::infinity();
+    std::vector<Piece> pieces_;
     std::vector<float> samples_;
 };

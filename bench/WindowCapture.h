@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScreenArea.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xdamage.h>
@@ -12,17 +14,7 @@
 // they were still counts as drawn. Coordinates are the window's own; pixels are 0xRRGGBB.
 class WindowCapture {
 public:
-    struct Area {
-        int x = 0;
-        int y = 0;
-        int width = 0;
-        int height = 0;
-
-        bool Meets(const Area& other) const {
-            return x < other.x + other.width && other.x < x + width && y < other.y + other.height &&
-                   other.y < y + height;
-        }
-    };
+    using Area = ScreenArea;
 
     WindowCapture(Display* display, Window window);
     ~WindowCapture();

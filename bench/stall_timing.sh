@@ -11,15 +11,30 @@
 # the same server, with the same stalls of paplay's process and of the server. With PIPEWIRE=1
 # the rows run again on PipeWire's PulseAudio server (with wireplumber), where it starts;
 # PIPEWIRE_ONLY=1 runs those alone.
-# Each row records the sink's monitor; the beats are read in the recording's own sample clock,
-# which goes on through every stall of the program (the sink plays silence) and of the server
-# (a null sink renders what it missed once it runs again). The grid is the first beat and the
-# interval of the beats before the stall. A row prints: beats recorded; beats skipped, and how
-# many the gap holds (the beats of the grid from when the stream ran dry, 120-160 ms after the
-# stall began, to its end: a range where a beat lies near either edge); beats doubled (two on
-# one place of the grid); beats off the grid by more than 1 ms (late, or cut off: a click cut at
-# its head starts late, a piece of its tail lands anywhere); the largest distance of any beat
-# after the stall from the grid (ms). Asserts nothing.
+# Each row runs stall_moments, which records the sink's monitor and reads a strip across the
+# pendulum line from the X server every millisecond, all on the steady clock, and stops the
+# processes itself 3 s after START (START is pressed a second after it began, so that it sees
+# the pendulum at rest). The recording is fitted to the steady clock through the arrival times
+# of its data, and fitted anew after a stretch without data: a stopped server's recording need
+# not hold the time it was stopped (PipeWire's null sink stands still; PulseAudio's renders what
+# it missed once it runs again), so beats before and after compare in real time. Where the
+# clock was fitted anew, the row prints how far it jumped and how much slower the new piece runs
+# ("clock_jumps": about 0 on PulseAudio; on PipeWire up to the whole stall). The grid is the first beat and the interval of a line
+# through it over the beats before the stall. A row prints: beats recorded; beats skipped (up
+# to the end of the recording), and how many the gap holds (the beats of the grid from when the
+# stream ran dry, 120-160 ms after the stall began, to its end, on the steady clock: a range
+# where a beat lies near either edge); beats doubled (two on one place of the grid); beats off
+# the grid by more than 1 ms (late, or cut off: a click cut at its head starts late, a piece of
+# its tail lands anywhere); the largest distance of any beat after the stall from the grid
+# (ms); the first moment the pendulum is seen passing the vertical after the stall (between two
+# frames drawn after its end, not counting a jump from the first frame after the picture stood
+# still for more than 100 ms) minus the grid's beat there (ms), and in brackets the median of
+# the same before the stall (where the picture stands against the recorded sound in steady
+# running: here about +3 to +4 ms on PulseAudio, -4 to -6 ms on PipeWire); "-" for rows without
+# a stall (busy, window). The row's own line gives also when that crossing came after the
+# stall's end and how far apart its frames were, and the largest distance from the grid of any
+# crossing after the stall (a picture that comes back on the grid and then slips shows there).
+# Asserts nothing.
 #   bench/stall_timing.sh build          (after building everything into build/)
 # STALL_TIMING_SECONDS shortens the busy rows (default 60). A subset runs with STALL_ROWS (the
 # rows, e.g. "server 2,busy 4"; "window 1" for the window row),
@@ -30,7 +45,7 @@ build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 programs=$build/bin
 clicktrack=$build/tools/clicktrack
-onsets=$build/tools/onsets
+moments=$build/bench/stall_moments
 busy_seconds=${STALL_TIMING_SECONDS:-60}
 rows=${STALL_ROWS:-process 0.1,process 0.4,process 1.5,server 0.4,server 2,busy 4,busy 8,window 1}
 tempos=${STALL_TEMPOS:-120 275}
@@ -44,72 +59,104 @@ source "$here/measuring.sh"
 
 table=()
 server=PulseAudio
+# The strip across the pendulum line that stall_moments reads, and where the line stands at
+# rest (both programs draw the pendulum alike; see picture_timing.sh).
+line_area=(--line "0,58,308,5" --pivot-x 154)
 
-# Prints the figures of the recording FILE with a stall from S to E ms after the recording was
-# started (both 0 for none) and adds them to the table as row TITLE. The recording began a
-# little before it was said to have started: the first beat, one interval after the press at
-# FIRST ms (empty: not known), tells how much, and the stall is moved by that.
+# Prints the figures of the moments stall_moments left in FILE and adds them to the table as
+# row TITLE. The grid is the first beat and the interval of a line through it over the beats
+# before the stall (all beats when there was none).
 analyse() {
-  local title=$1 file=$2 from=$3 to=$4 first=${5:-} figures
-  echo "$title $from $to $first" >>"$E2E_ARTIFACTS/stalls.txt"
-  figures=$("$onsets" --machine --list "$file" | awk -v S="$from" -v E="$to" -v P="$first" '
-    /^onset=/ { split($1, a, "="); t[n++] = a[2] }
+  local title=$1 file=$2 figures
+  figures=$(awk '
+    $1 == "stall" { S = $2; E = $3 }
+    $1 == "end" { ending = $2 }
+    $1 == "beat" { t[n++] = $2 }
+    $1 == "frame" { fr[nf++] = $2 }
+    $1 == "crossing" { c[m] = $2; cb[m] = $3; ca[m++] = $4 }
+    $1 == "clock" { jumps = jumps sprintf(" %+.1f ms (%+d ppm)", $3, $4) }
     function abs(x) { return x < 0 ? -x : x }
     function round(x) { return x < 0 ? -int(-x + 0.5) : int(x + 0.5) }
     END {
+      if (S == "") S = E = 0
+      if (jumps != "") printf "clock_jumps=%s\n", jumps
       if (n < 3) { print "beats=" n; exit }
-      m = 0
-      for (i = 1; i < n; i++) if (t[i] < S || S == E) d[m++] = t[i] - t[i - 1]
-      if (m == 0) { print "beats=" n; exit }
-      for (i = 0; i < m; i++) for (j = i + 1; j < m; j++) if (d[j] < d[i]) { x = d[i]; d[i] = d[j]; d[j] = x }
+      k = 0
+      for (i = 1; i < n; i++) if (t[i] < S || S == E) d[k++] = t[i] - t[i - 1]
+      if (k == 0) { print "beats=" n; exit }
+      for (i = 0; i < k; i++) for (j = i + 1; j < k; j++) if (d[j] < d[i]) { x = d[i]; d[i] = d[j]; d[j] = x }
       # The median interval, refined by a line through the first beat over the beats it counts.
-      I = d[int(m / 2)]
+      I = d[int(k / 2)]
       sk = 0; kk = 0
       for (i = 1; i < n; i++) {
         if (S != E && t[i] >= S) break
-        k = round((t[i] - t[0]) / I); sk += k * (t[i] - t[0]); kk += k * k
+        g = round((t[i] - t[0]) / I); sk += g * (t[i] - t[0]); kk += g * g
       }
       if (kk > 0) I = sk / kk
-      doubled = 0; offgrid = 0; worst = 0; last = -1
+      doubled = 0; offgrid = 0; worst = 0; after = 0; last = -1
       for (i = 0; i < n; i++) {
-        k = round((t[i] - t[0]) / I)
-        off = t[i] - t[0] - k * I
-        if (k == last) doubled++
+        g = round((t[i] - t[0]) / I)
+        off = t[i] - t[0] - g * I
+        if (g == last) doubled++
         else if (abs(off) > 1) offgrid++
-        if ((S == E || t[i] > E) && abs(off) > worst) worst = abs(off)
-        last = k
+        if (S == E || t[i] > E) { after++; if (abs(off) > worst) worst = abs(off) }
+        last = g
       }
+      # Beats missing up to the end of the recording count too (a click needs 50 ms of it).
+      if (ending != "" && int((ending - 50 - t[0]) / I) > last) last = int((ending - 50 - t[0]) / I)
       skipped = last + 1 - (n - doubled)
       lo = 0; hi = 0
-      if (S != E && P != "") { S += t[0] - I - P; E += t[0] - I - P }
       if (S != E) {
-        for (k = 0; k <= last; k++) {
-          g = t[0] + k * I
-          if (g >= S + 160 && g < E) lo++
-          if (g >= S + 120 && g < E + 50) hi++
+        for (g = 0; g <= last; g++) {
+          b = t[0] + g * I
+          if (b >= S + 160 && b < E) lo++
+          if (b >= S + 120 && b < E + 50) hi++
         }
       }
-      printf "beats=%d interval=%.3f skipped=%d expected=%s doubled=%d off=%d worst=%.3f\n", n, I, skipped,
-        lo == hi ? lo : lo "-" hi, doubled, offgrid, worst
-    }')
-  echo "  $figures"
+      # The picture: each crossing of the vertical against the grid; their median before the
+      # stall (of the crossings between frames at most 50 ms apart), and the first after it
+      # between frames drawn after its end, leaving out a jump from the first frame drawn after
+      # the picture stood still (more than 100 ms without a frame).
+      p = 0; first = "-"; gap = ""; pworst = 0; j = 0
+      for (i = 0; i < m; i++) {
+        while (j < nf && fr[j] < cb[i] - 0.01) j++
+        if (c[i] < t[0] - I / 2) continue
+        off = c[i] - t[0] - round((c[i] - t[0]) / I) * I
+        if ((S == E || ca[i] < S) && ca[i] - cb[i] <= 50) q[p++] = off
+        if (S != E && cb[i] >= E && j > 0 && cb[i] - fr[j - 1] <= 100) {
+          if (first == "-") { first = sprintf("%+.1f", off); gap = ca[i] - cb[i]; at = c[i] - E }
+          if (abs(off) > abs(pworst)) pworst = off
+        }
+      }
+      for (i = 0; i < p; i++) for (j = i + 1; j < p; j++) if (q[j] < q[i]) { x = q[i]; q[i] = q[j]; q[j] = x }
+      printf "beats=%d interval=%.3f skipped=%d expected=%s doubled=%d off=%d worst=%s picture=%s picture_before=%s", n, I,
+        skipped, lo == hi ? lo : lo "-" hi, doubled, offgrid, after ? sprintf("%.3f", worst) : "-", first,
+        p ? sprintf("%+.1f", q[int(p / 2)]) : "-"
+      if (gap != "") printf " picture_at=%.0f picture_frames=%.1f picture_largest=%+.1f", at, gap, pworst
+      printf "\n"
+    }' "$file")
+  sed 's/^/  /' <<<"$figures"
   table+=("$(awk -v title="$title" '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] } }
-    END { printf "%-34s %5s %9s %7s %6s %4s %4s %8s\n", title, f["beats"], f["interval"], f["skipped"],
-          "(" f["expected"] ")", f["doubled"], f["off"], f["worst"] }' <<<"$figures")")
+    END { printf "%-38s %5s %9s %7s %6s %4s %4s %8s %7s %8s\n", title, f["beats"], f["interval"], f["skipped"],
+          "(" f["expected"] ")", f["doubled"], f["off"], f["worst"], f["picture"], "(" f["picture_before"] ")" }' \
+    <<<"$(grep -v '^clock_jumps' <<<"$figures")")")
 }
 
-# Stops the processes PIDS (one word, blank-separated) for SECONDS while a recording runs;
-# leaves the stall's start and end in ms of the recording (which began at BEGAN) in STALL_FROM
-# and STALL_TO.
-stall() {
-  local pids=$1 seconds=$2 began=$3
-  STALL_FROM=$(($(now_ms) - began))
-  # shellcheck disable=SC2086
-  kill -STOP $pids
-  sleep "$seconds"
-  # shellcheck disable=SC2086
-  kill -CONT $pids
-  STALL_TO=$(($(now_ms) - began))
+# Runs stall_moments (its options and SECONDS in ARGS) into FILE in the background at a raised
+# priority where that is allowed, so that its reads keep their pace on a busy machine; its
+# process id is left in MOMENTS_PID.
+start_moments() {
+  local file=$1
+  shift
+  nice -n -10 "$moments" --monitor "$PULSE_SINK.monitor" "$@" >"$file" &
+  MOMENTS_PID=$!
+  e2e_track "$MOMENTS_PID"
+}
+
+# Waits for the stall_moments that start_moments began.
+finish_moments() {
+  wait "$MOMENTS_PID" || echo "  stall_moments failed"
+  e2e_untrack "$MOMENTS_PID"
 }
 
 # Puts PipeWire with its PulseAudio server and a session manager in place of the PulseAudio
@@ -151,63 +198,52 @@ CONF
 }
 
 # One row of a running program (WINDOW, START at X,Y): KIND is process, server, window or busy,
-# AMOUNT the seconds of the stall or the busy processes.
+# AMOUNT the seconds of the stall or the busy processes. START is pressed a second after the
+# reads began (they see the pendulum at rest first), the stall begins 3 s later.
 program_row() {
-  local name=$1 window=$2 x=$3 y=$4 tempo=$5 kind=$6 amount=$7 file began pressed
+  local name=$1 window=$2 x=$3 y=$4 tempo=$5 kind=$6 amount=$7 base file pids seconds stop=()
   echo "$name, $tempo BPM, $kind $amount ($server)"
-  file=$E2E_ARTIFACTS/${name,,}-$tempo-$kind-$amount-${server,,}.wav
-  if [ "$kind" = busy ]; then start_busy_load "$amount"; fi
-  sleep 1
-  start_recording "$file"
-  began=$(now_ms)
-  click_in_window "$window" "$x" "$y"
-  pressed=$(($(now_ms) - began))
-  STALL_FROM=0 STALL_TO=0
+  base=$E2E_ARTIFACTS/${name,,}-$tempo-$kind-$amount-${server,,}
   case $kind in
-  process)
-    sleep 3
-    stall "$PROGRAM_PID" "$amount" "$began"
-    sleep 4
+  process | server)
+    if [ "$kind" = process ]; then pids=$PROGRAM_PID; else pids=${SERVER_PIDS// /,}; fi
+    stop=(--stop "$pids" --at 4 --for "$amount")
+    seconds=$(awk -v a="$amount" 'BEGIN { print 8 + a }')
     ;;
-  server)
-    sleep 3
-    stall "$SERVER_PIDS" "$amount" "$began"
-    sleep 4
+  window) seconds=13 ;;
+  busy)
+    start_busy_load "$amount"
+    seconds=$((1 + busy_seconds))
     ;;
-  window) sleep 12 ;;
-  busy) sleep "$busy_seconds" ;;
   esac
+  sleep 1
+  start_moments "$base.txt" --window "$window" "${line_area[@]}" "${stop[@]}" --save "$base.wav" "$seconds"
+  sleep 1
   click_in_window "$window" "$x" "$y"
-  sleep 0.5
-  stop_recording
+  finish_moments
+  click_in_window "$window" "$x" "$y"
   if [ "$kind" = busy ]; then stop_busy_load; fi
-  analyse "$name $tempo $kind $amount ${server}" "$file" "$STALL_FROM" "$STALL_TO" "$pressed"
+  analyse "$name $tempo $kind $amount ${server}" "$base.txt"
   sleep 2.5
 }
 
 # A reference row: a click track at 120 BPM through paplay, its process (KIND process) or the
 # server (KIND server) stopped AMOUNT seconds 3 s in.
 reference_row() {
-  local kind=$1 amount=$2 track=$E2E_DIR/track.wav file player began
+  local kind=$1 amount=$2 track=$E2E_DIR/track.wav base player pids
   echo "Reference click track through paplay, $kind $amount ($server)"
-  file=$E2E_ARTIFACTS/reference-$kind-$amount-${server,,}.wav
-  "$clicktrack" "$programs/Sounds/Klack.wav" "$track" 18 500
-  start_recording "$file"
-  began=$(now_ms)
+  base=$E2E_ARTIFACTS/reference-$kind-$amount-${server,,}
+  # The track outlasts the recording, so that every beat missing in it counts.
+  "$clicktrack" "$programs/Sounds/Klack.wav" "$track" 24 500
   paplay --latency-msec=160 "$track" &
   player=$!
   e2e_track "$player"
-  sleep 3
-  if [ "$kind" = process ]; then
-    stall "$player" "$amount" "$began"
-  else
-    stall "$SERVER_PIDS" "$amount" "$began"
-  fi
-  wait "$player" || true
+  if [ "$kind" = process ]; then pids=$player; else pids=${SERVER_PIDS// /,}; fi
+  start_moments "$base.txt" --stop "$pids" --at 3 --for "$amount" --save "$base.wav" 10
+  finish_moments
+  e2e_stop_pid "$player"
   e2e_untrack "$player"
-  sleep 0.5
-  stop_recording
-  analyse "reference $kind $amount $server" "$file" "$STALL_FROM" "$STALL_TO"
+  analyse "reference $kind $amount $server" "$base.txt"
 }
 
 # The rows chosen of one program at the tempos chosen.
@@ -267,10 +303,11 @@ if [ "${PIPEWIRE:-0}" = 1 ] || [ "${PIPEWIRE_ONLY:-0}" = 1 ]; then
 fi
 
 echo
-echo "All rows (beats recorded; the interval read before the stall, ms; skipped and what the gap"
-echo "holds; doubled; off the grid by more than 1 ms; largest distance from the old grid after"
-echo "the stall, ms)"
-printf "%-34s %5s %9s %7s %6s %4s %4s %8s\n" row beats interval skipped "(gap)" "2x" off "grid ms"
+echo "All rows, on the steady clock (beats recorded; the interval read before the stall, ms; skipped"
+echo "and what the gap holds; doubled; off the grid by more than 1 ms; largest distance from the old"
+echo "grid after the stall, ms; the first crossing of the vertical by the pendulum after the stall"
+echo "minus the grid, ms, and in brackets the median of the crossings before it)"
+printf "%-38s %5s %9s %7s %6s %4s %4s %8s %7s %8s\n" row beats interval skipped "(gap)" "2x" off "grid ms" picture "(before)"
 for row in "${table[@]}"; do
   echo "$row"
 done
