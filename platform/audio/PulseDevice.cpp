@@ -31,8 +31,9 @@ constexpr double RequestPauseMilliseconds = 100;
 // made up only part of the time it missed. PipeWire's answers just after its stream ran dry are
 // a few milliseconds off what it plays.
 constexpr double OffTheLineMilliseconds = 20;
-// Two answers of the server this close on when the next frame is heard agree. It is asked again
-// this often, up to MaxAsks times, for two that do: an answer is late by up to that period.
+// Two answers of the server this close on when the next frame is heard agree, and so do an
+// answer and the line. It is asked again this often, up to MaxAsks times, for an answer that
+// can be taken: an answer is late by up to that period.
 constexpr double SteadyMilliseconds = 5;
 constexpr pa_usec_t AskAgainMicroseconds = 1000;
 constexpr int MaxAsks = 200;
@@ -353,12 +354,12 @@ void PulseDevice::GoOn(pa_stream* stream, bool answered) {
         Fill(stream, bytes);
 }
 
-// The loop's thread, with its lock held, on an answer of the server: whether the stream's read
-// position has just moved, and agrees with where it stood when it last moved on when the next
-// frame written is heard. A server may move the read position a period at a time (PipeWire's
-// 20 ms and more) and answer with it unchanged in between, so only an answer just after a move
-// says where the stream is. After the server stood still, its sink may take a while to play
-// again, or make up the time it missed in bursts; the answers meanwhile say nothing lasting.
+// The loop's thread, with its lock held, on an answer of the server: whether it can be taken.
+// A server may move the stream's read position a period at a time (PipeWire's 20 ms and more)
+// and answer with it unchanged in between, so only an answer just after a move says where the
+// stream is. Where that is off the line, the answer after the next move must agree with it:
+// after the server stood still, its sink may take a while to play again, or make up the time it
+// missed in bursts, and the answers meanwhile say nothing lasting.
 bool PulseDevice::Steady(pa_stream* stream) {
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
     const std::optional<double> ahead = Ahead(stream);
@@ -369,9 +370,9 @@ bool PulseDevice::Steady(pa_stream* stream) {
     if (!moved)
         return false;
     const double heard = Now() + *ahead;
-    const bool steady = answered_ && std::fabs(heard - *answered_) <= SteadyMilliseconds;
+    const bool agreed = answered_ && std::fabs(heard - *answered_) <= SteadyMilliseconds;
     answered_ = heard;
-    return steady;
+    return agreed || std::fabs(Off(heard)) <= SteadyMilliseconds;
 }
 
 // The loop's thread, with its lock held, on a timing report just taken. A stream that ran dry
@@ -392,8 +393,7 @@ void PulseDevice::Settle(pa_stream* stream) {
         WriteSilence(stream, passed);
     }
     const double heard = Now() + *ahead + static_cast<double>(passed) * 1000.0 / Rate;
-    const double off = heard - timing_.MomentOf(static_cast<double>(mixer_.Rendered()));
-    if (paused_ || std::fabs(off) <= OffTheLineMilliseconds)
+    if (paused_ || std::fabs(Off(heard)) <= OffTheLineMilliseconds)
         return;
     // What the stream still holds was meant for moments that have passed: it becomes silence.
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
@@ -439,6 +439,12 @@ std::optional<double> PulseDevice::Ahead(pa_stream* stream) {
     const double heard =
         milliseconds(info->read_index) + (since - static_cast<double>(info->sink_usec)) / 1000.0;
     return milliseconds(info->write_index) - heard;
+}
+
+// The loop's thread, with its lock held: how much later than the line places it the next frame
+// written is heard, when it is heard at `heard`.
+double PulseDevice::Off(double heard) const {
+    return heard - timing_.MomentOf(static_cast<double>(mixer_.Rendered()));
 }
 
 // The loop's thread, with its lock held, on a timing report just taken that puts the next frame

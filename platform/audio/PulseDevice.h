@@ -96,6 +96,7 @@ private:
     void Settle(pa_stream* stream);
     qint64 FramesPassed(pa_stream* stream, double ahead);
     bool Steady(pa_stream* stream);
+    double Off(double heard) const;
     static void WriteSilence(pa_stream* stream, qint64 frames, qint64 back = 0);
     double Realign(pa_stream* stream, double heard);
     void UpdateTiming(pa_stream* stream);
