@@ -22,6 +22,9 @@
 //   --stop PIDS           the processes to stop (comma-separated), with:
 //   --at SECONDS          when to stop them, after the start
 //   --for SECONDS         how long they stay stopped
+//   --record-again        a second recording starts as they go on, and gives the beats from
+//                         then on: a recording that went on through a stopped server may hear
+//                         only silence after it (PipeWire's)
 
 #include "Clock.h"
 #include "OnsetFinder.h"
@@ -67,13 +70,14 @@ struct Options {
     std::vector<pid_t> stopped;
     double stopAt = 0;
     double stopFor = 0;
+    bool recordAgain = false;
 };
 
 bool Parse(int argc, char** argv, Options& options) {
     std::vector<const char*> plain;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        const bool valued = option.rfind("--", 0) == 0;
+        const bool valued = option.rfind("--", 0) == 0 && option != "--record-again";
         if (valued && i + 1 >= argc)
             return false;
         if (option == "--monitor") {
@@ -99,6 +103,8 @@ bool Parse(int argc, char** argv, Options& options) {
             options.stopAt = std::atof(argv[++i]);
         } else if (option == "--for") {
             options.stopFor = std::atof(argv[++i]);
+        } else if (option == "--record-again") {
+            options.recordAgain = true;
         } else if (valued) {
             return false;
         } else {
@@ -127,8 +133,8 @@ struct Run {
 };
 
 // Reads the strip (if any) every millisecond until the end, and stops and lets go on the
-// processes on time.
-Run Capture(const Options& options, WindowCapture* reader, int area) {
+// processes on time; starts recording `again` as they go on, if asked.
+Run Capture(const Options& options, WindowCapture* reader, int area, std::optional<Recorder>& again) {
     Run run;
     run.start = Now();
     const double end = run.start + options.seconds * 1000;
@@ -143,6 +149,8 @@ Run Capture(const Options& options, WindowCapture* reader, int area) {
             now >= run.stallFrom + options.stopFor * 1000) {
             Signal(options.stopped, SIGCONT);
             run.stallTo = Now();
+            if (options.recordAgain)
+                again.emplace(options.monitor, Rate);
         }
         if (reader != nullptr) {
             const double before = Now();
@@ -171,7 +179,7 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: stall_moments [--monitor SOURCE] [--save FILE] [--window ID --line X,Y,W,H "
-                     "[--pivot-x X]] [--stop PIDS --at SECONDS --for SECONDS] SECONDS\n");
+                     "[--pivot-x X]] [--stop PIDS --at SECONDS --for SECONDS [--record-again]] SECONDS\n");
         return 2;
     }
     Display* display = nullptr;
@@ -196,11 +204,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stall_moments: cannot start parec\n");
         return 1;
     }
-    const Run run = Capture(options, reader ? &*reader : nullptr, area);
+    std::optional<Recorder> again;
+    const Run run = Capture(options, reader ? &*reader : nullptr, area, again);
     reader.reset();
     if (display != nullptr)
         XCloseDisplay(display);
     recorder.Stop();
+    if (again)
+        again->Stop();
     if (!options.save.isEmpty())
         recorder.Save(options.save);
 
@@ -213,16 +224,26 @@ int main(int argc, char** argv) {
         std::printf("clock %.3f %.3f %.0f\n", at, at - (before.origin + before.period * pieces[i].from),
                     (pieces[i].period / pieces.front().period - 1) * 1e6);
     }
-    std::printf("end %.3f\n", recorder.TimeOf(static_cast<double>(recorder.Samples().size())));
-    for (const OnsetFinder::Click& click : OnsetFinder({}).Find(recorder.Samples(), 1, Rate))
-        std::printf("beat %.3f\n", recorder.TimeOf(static_cast<double>(click.frame)));
+    // The beats of the second recording, where there is one, from where the stall ended on.
+    const Recorder& last = again && again->Started() ? *again : recorder;
+    const double handOver = &last == &recorder ? std::numeric_limits<double>::infinity() : run.stallTo;
+    std::printf("end %.3f\n", last.TimeOf(static_cast<double>(last.Samples().size())));
+    for (const OnsetFinder::Click& click : OnsetFinder({}).Find(recorder.Samples(), 1, Rate)) {
+        const double moment = recorder.TimeOf(static_cast<double>(click.frame));
+        if (moment < handOver)
+            std::printf("beat %.3f\n", moment);
+    }
+    if (&last != &recorder) {
+        for (const OnsetFinder::Click& click : OnsetFinder({}).Find(last.Samples(), 1, Rate))
+            std::printf("beat %.3f\n", last.TimeOf(static_cast<double>(click.frame)));
+    }
     if (!run.line.pictures.empty()) {
         const double running = run.start + RestMs;
         const std::vector<PendulumLine::Frame> frames = PendulumLine::Frames(run.line.marks);
         const std::vector<double> centres = PendulumLine::Centres(run.line, frames, *options.line, running);
         const double vertical = PendulumLine::Vertical(run.line, centres, running, options.pivotX);
         for (const PendulumLine::Frame& frame : frames)
-            std::printf("frame %.3f\n", frame.time);
+            std::printf("frame %.3f %zu\n", frame.time, frame.picture);
         for (const PendulumLine::Crossing& crossing :
              PendulumLine::Crossings(frames, centres, vertical, running, run.start + options.seconds * 1000))
             std::printf("crossing %.3f %.3f %.3f\n", crossing.interpolated, crossing.firstPast - crossing.gap,

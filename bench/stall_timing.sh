@@ -19,16 +19,19 @@
 # not hold the time it was stopped (PipeWire's null sink stands still; PulseAudio's renders what
 # it missed once it runs again), so beats before and after compare in real time. Where the
 # clock was fitted anew, the row prints how far it jumped and how much slower the new piece runs
-# ("clock_jumps": about 0 on PulseAudio; on PipeWire up to the whole stall). The grid is the first beat and the interval of a line
-# through it over the beats before the stall. A row prints: beats recorded; beats skipped (up
+# ("clock_jumps": about 0 on PulseAudio; on PipeWire up to the whole stall). A recording that
+# went on through a stopped PipeWire server may hear only silence after it, so for a stopped
+# server a second recording starts as it goes on and gives the beats from then on. The grid is
+# the first beat and the interval of a line through it over the beats before the stall. A row prints: beats recorded; beats skipped (up
 # to the end of the recording), and how many the gap holds (the beats of the grid from when the
 # stream ran dry, 120-160 ms after the stall began, to its end, on the steady clock: a range
 # where a beat lies near either edge); beats doubled (two on one place of the grid); beats off
 # the grid by more than 1 ms (late, or cut off: a click cut at its head starts late, a piece of
 # its tail lands anywhere); the largest distance of any beat after the stall from the grid
-# (ms); the first moment the pendulum is seen passing the vertical after the stall (between two
-# frames drawn after its end, not counting a jump from the first frame after the picture stood
-# still for more than 100 ms) minus the grid's beat there (ms), and in brackets the median of
+# (ms); the first moment the pendulum is seen passing the vertical after the stall (from the
+# first frame after its end that shows the pendulum moved on, not counting the jump to that
+# frame from the picture that stood still, nor a frame drawn before a stall of the whole
+# process) minus the grid's beat there (ms), and in brackets the median of
 # the same before the stall (where the picture stands against the recorded sound in steady
 # running: here about +3 to +4 ms on PulseAudio, -4 to -6 ms on PipeWire); "-" for rows without
 # a stall (busy, window). The row's own line gives also when that crossing came after the
@@ -72,7 +75,13 @@ analyse() {
     $1 == "stall" { S = $2; E = $3 }
     $1 == "end" { ending = $2 }
     $1 == "beat" { t[n++] = $2 }
-    $1 == "frame" { fr[nf++] = $2 }
+    $1 == "frame" {
+      # The first frame after the stall that shows the pendulum moved, from one drawn at most
+      # 100 ms before it: where nothing was drawn during the stall (the whole process stood
+      # still), the first frame after it was drawn before it.
+      if (S != E && $2 >= E && moved == "" && nf > 0 && $3 != picture && $2 - drawn <= 100) moved = $2
+      picture = $3; drawn = $2; nf++
+    }
     $1 == "crossing" { c[m] = $2; cb[m] = $3; ca[m++] = $4 }
     $1 == "clock" { jumps = jumps sprintf(" %+.1f ms (%+d ppm)", $3, $4) }
     function abs(x) { return x < 0 ? -x : x }
@@ -115,15 +124,14 @@ analyse() {
       }
       # The picture: each crossing of the vertical against the grid; their median before the
       # stall (of the crossings between frames at most 50 ms apart), and the first after it
-      # between frames drawn after its end, leaving out a jump from the first frame drawn after
-      # the picture stood still (more than 100 ms without a frame).
-      p = 0; first = "-"; gap = ""; pworst = 0; j = 0
+      # from the first frame that shows the pendulum moved after the stall on, leaving out the
+      # jump to that frame from the picture that stood still during the stall.
+      p = 0; first = "-"; gap = ""; pworst = 0
       for (i = 0; i < m; i++) {
-        while (j < nf && fr[j] < cb[i] - 0.01) j++
         if (c[i] < t[0] - I / 2) continue
         off = c[i] - t[0] - round((c[i] - t[0]) / I) * I
         if ((S == E || ca[i] < S) && ca[i] - cb[i] <= 50) q[p++] = off
-        if (S != E && cb[i] >= E && j > 0 && cb[i] - fr[j - 1] <= 100) {
+        if (S != E && moved != "" && cb[i] >= moved - 0.01) {
           if (first == "-") { first = sprintf("%+.1f", off); gap = ca[i] - cb[i]; at = c[i] - E }
           if (abs(off) > abs(pworst)) pworst = off
         }
@@ -201,13 +209,16 @@ CONF
 # AMOUNT the seconds of the stall or the busy processes. START is pressed a second after the
 # reads began (they see the pendulum at rest first), the stall begins 3 s later.
 program_row() {
-  local name=$1 window=$2 x=$3 y=$4 tempo=$5 kind=$6 amount=$7 base file pids seconds stop=()
+  local name=$1 window=$2 x=$3 y=$4 tempo=$5 kind=$6 amount=$7 base file seconds stop=()
   echo "$name, $tempo BPM, $kind $amount ($server)"
   base=$E2E_ARTIFACTS/${name,,}-$tempo-$kind-$amount-${server,,}
   case $kind in
   process | server)
-    if [ "$kind" = process ]; then pids=$PROGRAM_PID; else pids=${SERVER_PIDS// /,}; fi
-    stop=(--stop "$pids" --at 4 --for "$amount")
+    if [ "$kind" = process ]; then
+      stop=(--stop "$PROGRAM_PID" --at 4 --for "$amount")
+    else
+      stop=(--stop "${SERVER_PIDS// /,}" --at 4 --for "$amount" --record-again)
+    fi
     seconds=$(awk -v a="$amount" 'BEGIN { print 8 + a }')
     ;;
   window) seconds=13 ;;
@@ -230,7 +241,7 @@ program_row() {
 # A reference row: a click track at 120 BPM through paplay, its process (KIND process) or the
 # server (KIND server) stopped AMOUNT seconds 3 s in.
 reference_row() {
-  local kind=$1 amount=$2 track=$E2E_DIR/track.wav base player pids
+  local kind=$1 amount=$2 track=$E2E_DIR/track.wav base player
   echo "Reference click track through paplay, $kind $amount ($server)"
   base=$E2E_ARTIFACTS/reference-$kind-$amount-${server,,}
   # The track outlasts the recording, so that every beat missing in it counts.
@@ -238,8 +249,11 @@ reference_row() {
   paplay --latency-msec=160 "$track" &
   player=$!
   e2e_track "$player"
-  if [ "$kind" = process ]; then pids=$player; else pids=${SERVER_PIDS// /,}; fi
-  start_moments "$base.txt" --stop "$pids" --at 3 --for "$amount" --save "$base.wav" 10
+  if [ "$kind" = process ]; then
+    start_moments "$base.txt" --stop "$player" --at 3 --for "$amount" --save "$base.wav" 10
+  else
+    start_moments "$base.txt" --stop "${SERVER_PIDS// /,}" --at 3 --for "$amount" --record-again --save "$base.wav" 10
+  fi
   finish_moments
   e2e_stop_pid "$player"
   e2e_untrack "$player"
