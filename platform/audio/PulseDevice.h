@@ -27,9 +27,11 @@ struct pa_threaded_mainloop;
 //
 // Once started the stream never waits for its buffer to fill again: when the program stalls
 // longer than the buffer lasts, the server plays silence and its read position goes on, so the
-// frames keep their moments. The frames it has played past are then not rendered at all: the
-// mixer goes on from the first frame that still reaches the server in time, and every beat
-// before it is left out whole.
+// frames keep their moments. After any stall the server is first asked where the stream stands
+// now. The frames it has played past are then not rendered at all: the mixer goes on from the
+// first frame that still reaches the server in time, and every beat before it is left out
+// whole. A stream heard off the line after its server stood still is brought back onto it;
+// only a suspended sink pauses the beats.
 //
 // At rest, once two seconds of silence have been written, the stream is corked: the sink goes
 // idle and the server may suspend it, so the sound card can sleep. Wake uncorks it; its line
