@@ -224,9 +224,9 @@ int main(int argc, char** argv) {
         std::printf("clock %.3f %.3f %.0f\n", at, at - (before.origin + before.period * pieces[i].from),
                     (pieces[i].period / pieces.front().period - 1) * 1e6);
     }
-    // The beats of the second recording, where there is one, from where the stall ended on.
+    // The beats of the second recording, where there is one, from its first moment on.
     const Recorder& last = again && again->Started() ? *again : recorder;
-    const double handOver = &last == &recorder ? std::numeric_limits<double>::infinity() : run.stallTo;
+    const double handOver = &last == &recorder ? std::numeric_limits<double>::infinity() : last.TimeOf(0);
     std::printf("end %.3f\n", last.TimeOf(static_cast<double>(last.Samples().size())));
     for (const OnsetFinder::Click& click : OnsetFinder({}).Find(recorder.Samples(), 1, Rate)) {
         const double moment = recorder.TimeOf(static_cast<double>(click.frame));

@@ -20,8 +20,9 @@
 # it missed once it runs again), so beats before and after compare in real time. Where the
 # clock was fitted anew, the row prints how far it jumped and how much slower the new piece runs
 # ("clock_jumps": about 0 on PulseAudio; on PipeWire up to the whole stall). A recording that
-# went on through a stopped PipeWire server may hear only silence after it, so for a stopped
-# server a second recording starts as it goes on and gives the beats from then on. The grid is
+# went on through a stopped PipeWire server may hear only silence after it, so there a second
+# recording starts as the server goes on and gives the beats from its first moment on (one
+# started on PulseAudio would miss the first beat after the stall while parec starts). The grid is
 # the first beat and the interval of a line through it over the beats before the stall. A row prints: beats recorded; beats skipped (up
 # to the end of the recording), and how many the gap holds (the beats of the grid from when the
 # stream ran dry, 120-160 ms after the stall began, to its end, on the steady clock: a range
@@ -217,7 +218,8 @@ program_row() {
     if [ "$kind" = process ]; then
       stop=(--stop "$PROGRAM_PID" --at 4 --for "$amount")
     else
-      stop=(--stop "${SERVER_PIDS// /,}" --at 4 --for "$amount" --record-again)
+      stop=(--stop "${SERVER_PIDS// /,}" --at 4 --for "$amount")
+      if [ "$server" = PipeWire ]; then stop+=(--record-again); fi
     fi
     seconds=$(awk -v a="$amount" 'BEGIN { print 8 + a }')
     ;;
@@ -241,7 +243,7 @@ program_row() {
 # A reference row: a click track at 120 BPM through paplay, its process (KIND process) or the
 # server (KIND server) stopped AMOUNT seconds 3 s in.
 reference_row() {
-  local kind=$1 amount=$2 track=$E2E_DIR/track.wav base player
+  local kind=$1 amount=$2 track=$E2E_DIR/track.wav base player stop=()
   echo "Reference click track through paplay, $kind $amount ($server)"
   base=$E2E_ARTIFACTS/reference-$kind-$amount-${server,,}
   # The track outlasts the recording, so that every beat missing in it counts.
@@ -252,7 +254,9 @@ reference_row() {
   if [ "$kind" = process ]; then
     start_moments "$base.txt" --stop "$player" --at 3 --for "$amount" --save "$base.wav" 10
   else
-    start_moments "$base.txt" --stop "${SERVER_PIDS// /,}" --at 3 --for "$amount" --record-again --save "$base.wav" 10
+    stop=(--stop "${SERVER_PIDS// /,}" --at 3 --for "$amount")
+    if [ "$server" = PipeWire ]; then stop+=(--record-again); fi
+    start_moments "$base.txt" "${stop[@]}" --save "$base.wav" 10
   fi
   finish_moments
   e2e_stop_pid "$player"
