@@ -306,6 +306,11 @@ all_rows() {
   program_rows Metronome "^Tiktavo Metronom$" 106 452
 }
 
+if [ "${PIPEWIRE:-0}" = 1 ] || [ "${PIPEWIRE_ONLY:-0}" = 1 ]; then
+  # shellcheck source=../scripts/setup.sh
+  source "$here/../scripts/setup.sh"
+  ensure_packages pipewire pipewire-pulse wireplumber
+fi
 echo "machine: $(nproc) cores, $(uname -r); $(date -u '+%Y-%m-%d %H:%M UTC')"
 load
 start_session 2>/dev/null
