@@ -22,11 +22,13 @@
 # ("clock_jumps": about 0 on PulseAudio; on PipeWire up to the whole stall). A recording that
 # went on through a stopped PipeWire server may hear only silence after it, so there a second
 # recording starts as the server goes on and gives the beats from its first moment on (one
-# started on PulseAudio would miss the first beat after the stall while parec starts). The grid is
-# the first beat and the interval of a line through it over the beats before the stall. A row prints: beats recorded; beats skipped (up
-# to the end of the recording), and how many the gap holds (the beats of the grid from when the
-# stream ran dry, 120-160 ms after the stall began, to its end, on the steady clock: a range
-# where a beat lies near either edge); beats doubled (two on one place of the grid); beats off
+# started on PulseAudio would miss the first beat after the stall while parec starts). The grid
+# is the first beat and the interval of a line through it over the beats before the stall. A
+# row prints: beats recorded; beats skipped (up to the end of the recording), and how many the
+# gap holds (the beats of the grid from when the stream ran dry to its end, on the steady
+# clock: the stream holds 120 to 160 ms, less the 40 ms a null sink renders ahead of its
+# monitor, so it runs dry 80 to 160 ms after the stall began; a range where a beat lies near
+# either edge); beats doubled (two on one place of the grid); beats off
 # the grid by more than 1 ms (late, or cut off: a click cut at its head starts late, a piece of
 # its tail lands anywhere); the largest distance of any beat after the stall from the grid
 # (ms); the first moment the pendulum is seen passing the vertical after the stall (from the
@@ -120,7 +122,7 @@ analyse() {
         for (g = 0; g <= last; g++) {
           b = t[0] + g * I
           if (b >= S + 160 && b < E) lo++
-          if (b >= S + 120 && b < E + 50) hi++
+          if (b >= S + 80 && b < E + 50) hi++
         }
       }
       # The picture: each crossing of the vertical against the grid; their median before the
