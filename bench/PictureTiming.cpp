@@ -93,11 +93,6 @@ struct Options {
     bool idle = false;
 };
 
-bool ParseArea(const char* text, Area& area) {
-    return std::sscanf(text, "%d,%d,%d,%d", &area.x, &area.y, &area.width, &area.height) == 4 &&
-           area.width > 0 && area.height > 0;
-}
-
 bool Parse(int argc, char** argv, Options& options) {
     std::vector<const char*> plain;
     for (int i = 1; i < argc; ++i) {
@@ -111,7 +106,7 @@ bool Parse(int argc, char** argv, Options& options) {
             options.save = QString::fromLocal8Bit(argv[++i]);
         } else if (option == "--line") {
             Area area;
-            if (!ParseArea(argv[++i], area))
+            if (!ParseScreenArea(argv[++i], area))
                 return false;
             options.line = area;
         } else if (option == "--pivot") {
@@ -123,7 +118,7 @@ bool Parse(int argc, char** argv, Options& options) {
             const std::string value = argv[++i];
             const std::size_t equals = value.find('=');
             Area area;
-            if (equals == std::string::npos || !ParseArea(value.c_str() + equals + 1, area))
+            if (equals == std::string::npos || !ParseScreenArea(value.c_str() + equals + 1, area))
                 return false;
             const std::string name = value.substr(0, equals);
             auto display = std::find_if(options.displays.begin(), options.displays.end(),

@@ -88,8 +88,7 @@ bool Parse(int argc, char** argv, Options& options) {
             options.window = static_cast<Window>(std::strtoul(argv[++i], nullptr, 0));
         } else if (option == "--line") {
             ScreenArea area;
-            if (std::sscanf(argv[++i], "%d,%d,%d,%d", &area.x, &area.y, &area.width, &area.height) != 4 ||
-                area.width <= 0 || area.height <= 0)
+            if (!ParseScreenArea(argv[++i], area))
                 return false;
             options.line = area;
         } else if (option == "--pivot-x") {
