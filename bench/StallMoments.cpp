@@ -2,6 +2,7 @@
 // on the steady clock, and stops some processes for a while meanwhile if asked; prints the
 // moments for stall_timing.sh, one a line, in milliseconds of the steady clock:
 //   stall FROM TO        the processes were stopped at FROM and went on at TO
+//   again T              the second recording (--record-again) began at T
 //   end T                the end of the recording
 //   beat T               a beat's onset in the recording
 //   frame T              a frame of the strip, first read at T
@@ -22,9 +23,10 @@
 //   --stop PIDS           the processes to stop (comma-separated), with:
 //   --at SECONDS          when to stop them, after the start
 //   --for SECONDS         how long they stay stopped
-//   --record-again        a second recording starts as they go on, and gives the beats from
-//                         then on: a recording that went on through a stopped server may hear
-//                         only silence after it (PipeWire's)
+//   --record-again        a second recording starts 200 ms after they go on, and gives the
+//                         beats from its first moment on: a recording that went on through a
+//                         stopped server may hear only silence after it, and one started as
+//                         the server goes on too (PipeWire's)
 
 #include "Clock.h"
 #include "OnsetFinder.h"
@@ -55,6 +57,8 @@ constexpr double RestMs = 800;
 // From one read of the strip to the next.
 constexpr double ReadPeriodMs = 1;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+// How long after a stopped server goes on the second recording starts.
+constexpr double RecordAgainMs = 200;
 
 double Now() {
     return PlatformClock::Current().Now();
@@ -148,9 +152,9 @@ Run Capture(const Options& options, WindowCapture* reader, int area, std::option
             now >= run.stallFrom + options.stopFor * 1000) {
             Signal(options.stopped, SIGCONT);
             run.stallTo = Now();
-            if (options.recordAgain)
-                again.emplace(options.monitor, Rate);
         }
+        if (options.recordAgain && !again && !std::isnan(run.stallTo) && now >= run.stallTo + RecordAgainMs)
+            again.emplace(options.monitor, Rate);
         if (reader != nullptr) {
             const double before = Now();
             const bool read = reader->Read(area);
@@ -226,6 +230,8 @@ int main(int argc, char** argv) {
     // The beats of the second recording, where there is one, from its first moment on.
     const Recorder& last = again && again->Started() ? *again : recorder;
     const double handOver = &last == &recorder ? std::numeric_limits<double>::infinity() : last.TimeOf(0);
+    if (&last != &recorder)
+        std::printf("again %.3f\n", handOver);
     std::printf("end %.3f\n", last.TimeOf(static_cast<double>(last.Samples().size())));
     for (const OnsetFinder::Click& click : OnsetFinder({}).Find(recorder.Samples(), 1, Rate)) {
         const double moment = recorder.TimeOf(static_cast<double>(click.frame));

@@ -20,8 +20,9 @@
 # it missed once it runs again), so beats before and after compare in real time. Where the
 # clock was fitted anew, the row prints how far it jumped and how much slower the new piece runs
 # ("clock_jumps": about 0 on PulseAudio; on PipeWire up to the whole stall). A recording that
-# went on through a stopped PipeWire server may hear only silence after it, so there a second
-# recording starts as the server goes on and gives the beats from its first moment on (one
+# went on through a stopped PipeWire server may hear only silence after it, and so may one
+# started as the server goes on: there a second recording starts 200 ms after it goes on and
+# gives the beats from its first moment on, and a beat before that may count as skipped (one
 # started on PulseAudio would miss the first beat after the stall while parec starts). The grid
 # is the first beat and the interval of a line through it over the beats before the stall. A
 # row prints: beats recorded; beats skipped (up to the end of the recording), and how many the
@@ -77,6 +78,7 @@ analyse() {
   figures=$(awk '
     $1 == "stall" { S = $2; E = $3 }
     $1 == "end" { ending = $2 }
+    $1 == "again" { again = $2 }
     $1 == "beat" { t[n++] = $2 }
     $1 == "frame" {
       # The first frame after the stall that shows the pendulum moved, from one drawn at most
@@ -122,7 +124,7 @@ analyse() {
         for (g = 0; g <= last; g++) {
           b = t[0] + g * I
           if (b >= S + 160 && b < E) lo++
-          if (b >= S + 80 && b < E + 50) hi++
+          if (b >= S + 80 && b < (again > E + 50 ? again : E + 50)) hi++
         }
       }
       # The picture: each crossing of the vertical against the grid; their median before the
