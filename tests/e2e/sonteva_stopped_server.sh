@@ -2,7 +2,8 @@
 # Sonteva started while the sound server is stopped (SIGSTOP), as a frozen server is: the window
 # opens and is drawn at once, the program takes no other path to the server and no thread of it
 # spins; once the server runs on, START beats exactly, and after the server is restarted the
-# sound comes back. No thread takes more than 5 % of a core in any two seconds meanwhile.
+# sound comes back. No thread takes more than 5 % of a core in any two seconds while the program
+# waits at rest for a server (the runs between draw the pendulum, which is no spin).
 # Arguments: PROGRAM_DIR ONSETS CLICKTRACK
 set -euo pipefail
 program_dir=$1
@@ -26,14 +27,19 @@ wait_mapped() {
   return 1
 }
 
-# Every two seconds until it is stopped, writes to FILE each thread of PID that took more than
-# 5 % of a core in those two seconds: "thread name ticks".
+# Every two seconds until it is stopped, while the file WATCHING exists, writes to FILE each
+# thread of PID that took more than 5 % of a core in those two seconds: "thread name ticks".
 watch_threads() {
-  local pid=$1 file=$2 hz limit task tid ticks stat fields
+  local pid=$1 file=$2 watching=$3 hz limit task tid ticks stat fields
   hz=$(getconf CLK_TCK)
   limit=$((hz * 2 * 5 / 100))
   declare -A before=()
   while [ -d "/proc/$pid" ]; do
+    if [ ! -e "$watching" ]; then
+      before=()
+      sleep 0.2
+      continue
+    fi
     for task in /proc/"$pid"/task/*; do
       tid=${task##*/}
       read -r stat <"$task/stat" 2>/dev/null || continue
@@ -66,7 +72,9 @@ brightness=$(convert "$E2E_ARTIFACTS/server-stopped.png" -colorspace Gray -forma
 holds 'brightness > 0.05' brightness="$brightness" ||
   fail "the window is not drawn while the sound server is stopped (mean brightness $brightness)"
 
-watch_threads "$pid" "$E2E_DIR/busy-threads" &
+watching=$E2E_DIR/watching
+touch "$watching"
+watch_threads "$pid" "$E2E_DIR/busy-threads" "$watching" &
 e2e_track $!
 
 sleep_until=$((started + 5000))
@@ -75,12 +83,14 @@ kill -CONT "$E2E_PULSE_PID"
 e2e_log "sound server resumed after $(($(now_ms) - started)) ms"
 sleep 2
 
+rm "$watching"
 click_in_window "$window" 668 463
 sleep 1
 start_recording "$E2E_ARTIFACTS/after-resume.wav"
 sleep 5
 stop_recording
 click_in_window "$window" 668 463
+touch "$watching"
 expect_steady_beats "$onsets" "$E2E_ARTIFACTS/after-resume.wav" 500 9 11
 # The program's own stream, not ALSA's plug-in to the same server.
 clients=$(pactl list sink-inputs | grep -i 'application.name' || true)
@@ -94,14 +104,16 @@ sleep 2
 e2e_start_pulseaudio
 # It tries again about once a second.
 sleep 3
+rm "$watching"
 click_in_window "$window" 668 463
 sleep 1
 start_recording "$E2E_ARTIFACTS/after-restart.wav"
 sleep 5
 stop_recording
 click_in_window "$window" 668 463
+touch "$watching"
 expect_steady_beats "$onsets" "$E2E_ARTIFACTS/after-restart.wav" 500 9 11
-sleep 2
+sleep 4
 
 if [ -s "$E2E_DIR/busy-threads" ]; then
   fail "threads took more than 5 % of a core (thread, name, ticks in 2 s): $(tr '\n' ';' <"$E2E_DIR/busy-threads")"
