@@ -182,7 +182,7 @@ void PulseDevice::OpenStream() {
     timing_.Restart();
     corked_ = false;
     ranDry_ = false;
-    paused_ = false;
+    suspended_ = false;
     asking_ = false;
     asks_ = 0;
     answered_.reset();
@@ -317,7 +317,7 @@ void PulseDevice::Request(pa_stream* stream) {
 }
 
 // The loop's thread, with its lock held: the server has said where the stream stands now. Until
-// two answers agree, it is asked again a little later.
+// an answer can be taken (Steady), it is asked again a little later.
 void PulseDevice::Answered(pa_stream* stream, int success, void* device) {
     auto* self = static_cast<PulseDevice*>(device);
     if (success && !self->Steady(stream) && ++self->asks_ < MaxAsks) {
@@ -348,7 +348,7 @@ void PulseDevice::GoOn(pa_stream* stream, bool answered) {
     if (answered)
         Settle(stream);
     ranDry_ = false;
-    paused_ = false;
+    suspended_ = false;
     const size_t bytes = pa_stream_writable_size(stream);
     if (bytes != static_cast<size_t>(-1))
         Fill(stream, bytes);
@@ -387,17 +387,17 @@ void PulseDevice::Settle(pa_stream* stream) {
     const std::optional<double> ahead = Ahead(stream);
     if (!ahead)
         return;
-    const qint64 passed = FramesPassed(stream, *ahead);
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    const qint64 passed = FramesPassed(*info, *ahead);
     if (passed > 0) {
         mixer_.SkipTo(mixer_.Rendered() + passed);
         WriteSilence(stream, passed);
     }
     const double heard = Now() + *ahead + static_cast<double>(passed) * 1000.0 / Rate;
-    if (paused_ || std::fabs(Off(heard)) <= OffTheLineMilliseconds)
+    if (suspended_ || std::fabs(Off(heard)) <= OffTheLineMilliseconds)
         return;
     // What the stream still holds was meant for moments that have passed: it becomes silence.
-    const pa_timing_info* info = pa_stream_get_timing_info(stream);
-    const qint64 held = info ? (info->write_index - info->read_index) / BytesPerFrame : 0;
+    const qint64 held = (info->write_index - info->read_index) / BytesPerFrame;
     if (held > 0)
         WriteSilence(stream, held, held);
     Realign(stream, heard);
@@ -454,13 +454,12 @@ double PulseDevice::Off(double heard) const {
 // would only have the server cut off what arrives late. Only then: a sink that takes frames in
 // bursts (a tunnel) leaves the read position far from where it plays, and a skip on that would
 // cost beats that were never in danger.
-qint64 PulseDevice::FramesPassed(pa_stream* stream, double ahead) {
-    const pa_timing_info* info = pa_stream_get_timing_info(stream);
-    if (!ranDry_ || !info)
+qint64 PulseDevice::FramesPassed(const pa_timing_info& info, double ahead) const {
+    if (!ranDry_)
         return 0;
     // The sink takes frames up to its configured latency ahead of what it plays; the latency it
     // reported is where its last period stood, anywhere between.
-    const double sink = static_cast<double>(std::max(info->sink_usec, info->configured_sink_usec)) / 1000.0;
+    const double sink = static_cast<double>(std::max(info.sink_usec, info.configured_sink_usec)) / 1000.0;
     const double earliest = sink + WriteAheadMilliseconds;
     if (ahead >= earliest)
         return 0;
@@ -475,11 +474,11 @@ void PulseDevice::WriteSilence(pa_stream* stream, qint64 frames, qint64 back) {
         [](float* data, int count) { std::fill_n(data, static_cast<std::size_t>(count) * 2, 0.0f); }, back);
 }
 
-// The loop's thread, with its lock held: a stream opened again after a loss is heard from now
-// on, its next frame at `heard`. The mixer goes on to the frame the line places there, so that
-// the beats sound on the grid they kept before the loss; where the mixer has counted further
-// (the buffer of the lost stream was never heard), the stream first plays the difference as
-// silence. Returns when the mixer's next frame is heard.
+// The loop's thread, with its lock held: a stream opened again after a loss, or one heard off
+// the line after its server stood still, is heard from now on, its next frame at `heard`. The mixer goes on
+// to the frame the line places there, so that the beats sound on the grid they kept before the loss; where
+// the mixer has counted further (the buffer of the lost stream was never heard), the stream first plays the
+// difference as silence. Returns when the mixer's next frame is heard.
 double PulseDevice::Realign(pa_stream* stream, double heard) {
     realign_ = false;
     const qint64 onTheLine = std::llround(timing_.FrameAt(heard));
@@ -507,7 +506,7 @@ void PulseDevice::RanDry(pa_stream*, void* device) {
 }
 
 void PulseDevice::Suspended(pa_stream*, void* device) {
-    static_cast<PulseDevice*>(device)->paused_ = true;
+    static_cast<PulseDevice*>(device)->suspended_ = true;
 }
 
 void PulseDevice::Started(pa_stream* stream, void* device) {

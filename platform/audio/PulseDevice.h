@@ -17,6 +17,7 @@ struct pa_mainloop_api;
 struct pa_time_event;
 struct timeval;
 struct pa_stream;
+struct pa_timing_info;
 struct pa_threaded_mainloop;
 
 // The default output of the PulseAudio server (PipeWire serves it too). The server asks for
@@ -96,7 +97,7 @@ private:
     void Request(pa_stream* stream);
     void GoOn(pa_stream* stream, bool answered);
     void Settle(pa_stream* stream);
-    qint64 FramesPassed(pa_stream* stream, double ahead);
+    qint64 FramesPassed(const pa_timing_info& info, double ahead) const;
     bool Steady(pa_stream* stream);
     double Off(double heard) const;
     static void WriteSilence(pa_stream* stream, qint64 frames, qint64 back = 0);
@@ -133,7 +134,7 @@ private:
     bool ranDry_ = false;
     // The sink was suspended or resumed since the stream was last settled: it stood still on
     // purpose, and the beats go on where they stood.
-    bool paused_ = false;
+    bool suspended_ = false;
     // Where the stream stands has been asked, and nothing is written until the answer.
     bool asking_ = false;
     // Clock time of the server's last request.
