@@ -127,9 +127,12 @@ void BeatScheduler::DecideAhead(double now) {
         return;
     DropPassedSegments(now);
     CatchUp(now);
-    const double ahead = Horizon * device_->Voices().Rate() / 1000;
-    const double last =
-        std::min(device_->FrameAt(now + Horizon), static_cast<double>(device_->Rendered()) + ahead);
+    double last = device_->FrameAt(now + Horizon);
+    // A suspended sink holds the run: nothing is decided beyond Horizon after the frames rendered.
+    if (device_->SinkSuspended()) {
+        const double rate = device_->Voices().Rate();
+        last = std::min(last, static_cast<double>(device_->Rendered()) + Horizon * rate / 1000);
+    }
     while (static_cast<double>(FrameOf(nextNumber_)) <= last && HasRoom(1)) {
         pending_.push_back(DecideBeat(nextNumber_, 0));
         ++nextNumber_;

@@ -25,9 +25,12 @@ struct BeatMark {
 // START or, where the output's latency has already rendered that frame, on the earliest frame
 // still to be rendered, the pendulum upright until its swing leads there.
 //
-// Beats are decided up to Horizon ahead of what is heard and of what has been rendered, so
-// deciding pauses while the sink takes no frames; a beat counts as heard once its frame has
-// been rendered and its moment has come. A change of what a beat should sound like, or of the
+// Beats are decided up to Horizon ahead of what is heard. While the sink is suspended the run
+// holds, and deciding pauses Horizon beyond what has been rendered. While the server or the
+// program stands still otherwise, the beats go on along the line and are decided as their
+// moments near, so that those due just after it are queued before the stream takes frames
+// again; the ones it played past as silence are left out whole. A beat counts as heard once its
+// frame has been rendered and its moment has come. A change of what a beat should sound like, or of the
 // tempo, takes back the decided beats not yet taken up for rendering and decides them again:
 // at most once per audio block, and only when the mixer's queue has room for all of it;
 // otherwise the old beats stay and it is tried again with the next block.

@@ -24,6 +24,10 @@ public:
     // stream, until the stream's first report after it has begun to play; FrameAt and MomentOf
     // meanwhile go on along the line last known.
     virtual bool Known() = 0;
+    // Any thread. Whether the sink has stopped taking frames on purpose (the server suspended
+    // it): the run holds where it stands until the sink takes frames again. A server or a
+    // program that stands still otherwise lets the moments of the frames go on.
+    virtual bool SinkSuspended() const = 0;
 
     // UI thread only. Sound is wanted from now on: a stream that was stopped for the rest is
     // started again.

@@ -61,6 +61,7 @@ public:
     double MomentOf(double frame) const override;
     qint64 Rendered() override;
     bool Known() override;
+    bool SinkSuspended() const override { return suspended_; }
     void Wake() override;
     void Rest() override { resting_ = true; }
     void Close() override {}

@@ -183,6 +183,7 @@ void PulseDevice::OpenStream() {
     corked_ = false;
     ranDry_ = false;
     suspended_ = false;
+    sinkSuspended_ = false;
     asking_ = false;
     asks_ = 0;
     answered_.reset();
@@ -505,8 +506,10 @@ void PulseDevice::RanDry(pa_stream*, void* device) {
     static_cast<PulseDevice*>(device)->ranDry_ = true;
 }
 
-void PulseDevice::Suspended(pa_stream*, void* device) {
-    static_cast<PulseDevice*>(device)->suspended_ = true;
+void PulseDevice::Suspended(pa_stream* stream, void* device) {
+    auto* self = static_cast<PulseDevice*>(device);
+    self->suspended_ = true;
+    self->sinkSuspended_.store(pa_stream_is_suspended(stream) == 1, std::memory_order_relaxed);
 }
 
 void PulseDevice::Started(pa_stream* stream, void* device) {

@@ -66,6 +66,7 @@ public:
     double MomentOf(double frame) const override { return timing_.MomentOf(frame); }
     qint64 Rendered() override { return timing_.Rendered(); }
     bool Known() override { return timing_.Known(); }
+    bool SinkSuspended() const override { return sinkSuspended_.load(std::memory_order_relaxed); }
     void Wake() override;
     void Rest() override;
     void Close() override;
@@ -135,6 +136,8 @@ private:
     // The sink was suspended or resumed since the stream was last settled: it stood still on
     // purpose, and the beats go on where they stood.
     bool suspended_ = false;
+    // SinkSuspended(): the server's last notice said the stream's sink is suspended.
+    std::atomic<bool> sinkSuspended_{false};
     // Where the stream stands has been asked, and nothing is written until the answer.
     bool asking_ = false;
     // Clock time of the server's last request.

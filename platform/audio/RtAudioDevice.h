@@ -22,6 +22,7 @@ public:
     double MomentOf(double frame) const override { return timing_.MomentOf(frame); }
     qint64 Rendered() override { return timing_.Rendered(); }
     bool Known() override { return timing_.Known(); }
+    bool SinkSuspended() const override { return false; }
     // The stream runs from opening to closing: ALSA and JACK have no server that would let the
     // card sleep meanwhile.
     void Wake() override {}

@@ -37,8 +37,12 @@ protected:
     }
     // One frame of the window: the stream is pulled, beats are decided and the heard ones noted.
     void Frame(double now) {
-        latest = now;
         target->Pull(now);
+        Window(now);
+    }
+    // The window's part of a frame alone, as while the sound server stands still.
+    void Window(double now) {
+        latest = now;
         scheduler.DecideAhead(now);
         for (const BeatScheduler::Beat& beat : scheduler.Heard(now)) {
             EXPECT_LT(beat.frame, target->Rendered()) << "heard before it was rendered";
@@ -283,20 +287,25 @@ TEST_F(BeatSchedulerTest, ASinkThatStopsTakingFramesHoldsTheRun) {
     }
 }
 
-// The program stalls longer than the stream's buffer lasts (160 ms here): the server plays
-// silence and goes on, and the window pulls again late. The beats whose moment passed
-// meanwhile are left out whole, every other one sounds on the run's grid, none twice, and the
-// pendulum is where the grid says on the first frame after. A stall the buffer covers leaves
-// every beat in place.
+// The program, or the sound server alone, stalls longer than the stream's buffer lasts (160 ms
+// here): the stream plays silence meanwhile and goes on, and is pulled again late. The beats
+// whose moment passed meanwhile are left out whole, every other one sounds on the run's grid,
+// none twice, and the pendulum is where the grid says on the first frame after. A stall the
+// buffer covers leaves every beat in place. While the server stands still the window goes on,
+// and the beat due just after the stall, which the first pull renders at once, sounds too,
+// however long the stall was.
 TEST_F(BeatSchedulerTest, AStreamThatRanDryKeepsTheGrid) {
     const qint64 first = FrameAtMs(1500);
     const qint64 beat = FrameAtMs(500);
     struct Case {
-        double stall; // milliseconds without a frame of the window, from 3221 ms
+        double stall;    // milliseconds without a pull, from 3221 ms
+        bool serverOnly; // the window goes on meanwhile
         qint64 skipped;
     };
-    // Heard up to 3381 ms when the window stops; the last case runs dry by one block.
-    const Case cases[] = {{400, 1}, {1500, 3}, {100, 0}, {160 + 10, 0}};
+    // Heard up to 3381 ms when the stall begins; the fourth case runs dry by one block. The
+    // server's long stalls end 79 ms before a beat.
+    const Case cases[] = {{400, false, 1}, {1500, false, 3}, {100, false, 0}, {160 + 10, false, 0},
+                          {400, true, 1},  {2200, true, 4},  {5200, true, 10}};
     for (const Case& c : cases) {
         const auto run = std::make_shared<OfflineDevice>(Rate, 0, 480);
         Use(*run, 160);
@@ -304,6 +313,10 @@ TEST_F(BeatSchedulerTest, AStreamThatRanDryKeepsTheGrid) {
         Run(1000, 3230);
         const qint64 dryFrom = run->Rendered();
         const double back = latest + c.stall;
+        if (c.serverOnly) {
+            for (double now = latest + FramePeriod; now < back; now += FramePeriod)
+                Window(now);
+        }
         Frame(back);
         const qint64 resumed = std::max(dryFrom, static_cast<qint64>(std::ceil(run->FrameAt(back))));
         const double grid = 1 + (run->FrameAt(back) - static_cast<double>(first)) / static_cast<double>(beat);
@@ -319,7 +332,7 @@ TEST_F(BeatSchedulerTest, AStreamThatRanDryKeepsTheGrid) {
         std::vector<qint64> sounded;
         for (const StartedVoice& voice : run->Started())
             sounded.push_back(voice.startFrame);
-        EXPECT_EQ(sounded, expected) << "stall " << c.stall;
+        EXPECT_EQ(sounded, expected) << "stall " << c.stall << (c.serverOnly ? " of the server" : "");
         EXPECT_EQ((run->Rendered() - first + beat - 1) / beat - static_cast<qint64>(sounded.size()),
                   c.skipped)
             << "stall " << c.stall;
