@@ -16,6 +16,8 @@
 // The picture at rest is read during the first 800 ms; the program is meant to be started after
 // that. Usage: stall_moments [options] SECONDS
 //   --monitor SOURCE      the monitor to record (default e2e.monitor)
+//   --pipewire            records through pw-record, PipeWire's own client, rather than parec:
+//                         parec is a client of pipewire-pulse, which a stopped server stops too
 //   --save FILE           writes the recording as a wave file
 //   --window ID           the window whose pendulum line is read, with:
 //   --line X,Y,W,H        a strip across the pendulum line, a few rows high (window coordinates)
@@ -75,13 +77,15 @@ struct Options {
     double stopAt = 0;
     double stopFor = 0;
     bool recordAgain = false;
+    Recorder::Program program = Recorder::Program::Parec;
 };
 
 bool Parse(int argc, char** argv, Options& options) {
     std::vector<const char*> plain;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        const bool valued = option.rfind("--", 0) == 0 && option != "--record-again";
+        const bool valued =
+            option.rfind("--", 0) == 0 && option != "--record-again" && option != "--pipewire";
         if (valued && i + 1 >= argc)
             return false;
         if (option == "--monitor") {
@@ -108,6 +112,8 @@ bool Parse(int argc, char** argv, Options& options) {
             options.stopFor = std::atof(argv[++i]);
         } else if (option == "--record-again") {
             options.recordAgain = true;
+        } else if (option == "--pipewire") {
+            options.program = Recorder::Program::PwRecord;
         } else if (valued) {
             return false;
         } else {
@@ -154,7 +160,7 @@ Run Capture(const Options& options, WindowCapture* reader, int area, std::option
             run.stallTo = Now();
         }
         if (options.recordAgain && !again && !std::isnan(run.stallTo) && now >= run.stallTo + RecordAgainMs)
-            again.emplace(options.monitor, Rate);
+            again.emplace(options.monitor, Rate, options.program);
         if (reader != nullptr) {
             const double before = Now();
             const bool read = reader->Read(area);
@@ -180,9 +186,10 @@ Run Capture(const Options& options, WindowCapture* reader, int area, std::option
 int main(int argc, char** argv) {
     Options options;
     if (!Parse(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: stall_moments [--monitor SOURCE] [--save FILE] [--window ID --line X,Y,W,H "
-                     "[--pivot-x X]] [--stop PIDS --at SECONDS --for SECONDS [--record-again]] SECONDS\n");
+        std::fprintf(
+            stderr,
+            "usage: stall_moments [--monitor SOURCE] [--pipewire] [--save FILE] [--window ID --line X,Y,W,H "
+            "[--pivot-x X]] [--stop PIDS --at SECONDS --for SECONDS [--record-again]] SECONDS\n");
         return 2;
     }
     Display* display = nullptr;
@@ -202,9 +209,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    Recorder recorder(options.monitor, Rate);
+    Recorder recorder(options.monitor, Rate, options.program);
     if (!recorder.Started()) {
-        std::fprintf(stderr, "stall_moments: cannot start parec\n");
+        std::fprintf(stderr, "stall_moments: cannot start the recording\n");
         return 1;
     }
     std::optional<Recorder> again;

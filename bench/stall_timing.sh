@@ -10,7 +10,10 @@
 # Reference rows play a click track with paplay (160 ms of buffer, as the programs hold) through
 # the same server, with the same stalls of paplay's process and of the server. With PIPEWIRE=1
 # the rows run again on PipeWire's PulseAudio server (with wireplumber), where it starts;
-# PIPEWIRE_ONLY=1 runs those alone.
+# PIPEWIRE_ONLY=1 runs those alone. There the sink is recorded through pw-record, a client of
+# PipeWire's graph itself: parec is a client of pipewire-pulse, which a stopped server stops
+# along with the graph, and after the stall it often heard nothing where pw-record heard the
+# beats.
 # Each row runs stall_moments, which records the sink's monitor and reads a strip across the
 # pendulum line from the X server every millisecond, all on the steady clock, and stops the
 # processes itself 3 s after START (START is pressed a second after it began, so that it sees
@@ -157,11 +160,12 @@ analyse() {
 
 # Runs stall_moments (its options and SECONDS in ARGS) into FILE in the background at a raised
 # priority where that is allowed, so that its reads keep their pace on a busy machine; its
-# process id is left in MOMENTS_PID.
+# process id is left in MOMENTS_PID. On PipeWire it records through pw-record.
 start_moments() {
-  local file=$1
+  local file=$1 recorder=()
   shift
-  nice -n -10 "$moments" --monitor "$PULSE_SINK.monitor" "$@" >"$file" &
+  if [ "$server" = PipeWire ]; then recorder=(--pipewire); fi
+  nice -n -10 "$moments" --monitor "$PULSE_SINK.monitor" "${recorder[@]}" "$@" >"$file" &
   MOMENTS_PID=$!
   e2e_track "$MOMENTS_PID"
 }
