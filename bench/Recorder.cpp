@@ -123,12 +123,14 @@ double Recorder::TimeOf(double frame) const {
 
 void Recorder::FitClock() {
     // A gap in the arrivals begins a piece; the first second holds the recording program's own
-    // start-up, so the first piece leaves it out.
+    // start-up, so the first piece leaves it out. A later piece leaves out its first 50 ms: once
+    // PipeWire's graph goes on after standing still, its first data come two cycles at once,
+    // more than the time allows, and the line under them would tilt the whole piece.
     std::size_t begin = 0;
     for (std::size_t i = 1; i <= arrivals_.size(); ++i) {
         if (i < arrivals_.size() && arrivals_[i] - arrivals_[i - 1] <= GapMs)
             continue;
-        Piece piece = FitPiece(begin, i, pieces_.empty() ? 1000 : 0);
+        Piece piece = FitPiece(begin, i, pieces_.empty() ? 1000 : 50);
         if (piece.period > 0) {
             piece.from = pieces_.empty() ? 0 : received_[begin - 1];
             pieces_.push_back(piece);
