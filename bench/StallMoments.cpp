@@ -218,9 +218,12 @@ int main(int argc, char** argv) {
         std::printf("clock %.3f %.3f %.0f\n", at, at - (before.origin + before.period * pieces[i].from),
                     (pieces[i].period / pieces.front().period - 1) * 1e6);
     }
-    std::printf("end %.3f\n", recorder.TimeOf(static_cast<double>(recorder.Samples().size())));
-    for (const OnsetFinder::Click& click : OnsetFinder({}).Find(recorder.Samples(), 1, Rate))
-        std::printf("beat %.3f\n", recorder.TimeOf(static_cast<double>(click.frame)));
+    // A recording too short to fit a clock to places nothing.
+    if (!pieces.empty()) {
+        std::printf("end %.3f\n", recorder.TimeOf(static_cast<double>(recorder.Samples().size())));
+        for (const OnsetFinder::Click& click : OnsetFinder({}).Find(recorder.Samples(), 1, Rate))
+            std::printf("beat %.3f\n", recorder.TimeOf(static_cast<double>(click.frame)));
+    }
     if (!run.line.pictures.empty()) {
         const double running = run.start + RestMs;
         const std::vector<PendulumLine::Frame> frames = PendulumLine::Frames(run.line.marks);
