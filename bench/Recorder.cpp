@@ -124,8 +124,9 @@ double Recorder::TimeOf(double frame) const {
 void Recorder::FitClock() {
     // A gap in the arrivals begins a piece; the first second holds the recording program's own
     // start-up, so the first piece leaves it out. A later piece leaves out its first 50 ms: once
-    // PipeWire's graph goes on after standing still, its first data come two cycles at once,
-    // more than the time allows, and the line under them would tilt the whole piece.
+    // PipeWire's graph goes on after standing still, it hands over at once what its sink renders
+    // of the missed time, a cycle more than the time allows, and the line under that would tilt
+    // the whole piece.
     std::size_t begin = 0;
     for (std::size_t i = 1; i <= arrivals_.size(); ++i) {
         if (i < arrivals_.size() && arrivals_[i] - arrivals_[i - 1] <= GapMs)

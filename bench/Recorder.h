@@ -13,10 +13,10 @@
 // arrives at time t with n frames received so far began no later than t - n * period. The clock
 // of the recording is the line under all such points that runs closest to them.
 // A stopped sound server hands over nothing for a while, and its recording need not hold the
-// time it was stopped (PipeWire's null sink stands still; PulseAudio's renders the missed time
-// once it runs again). Where no data arrived for longer than GapMs the recording's clock is
-// fitted anew: a piece of its own, so that frames before and after the gap compare on the
-// platform clock.
+// time it was stopped (PipeWire's null sink renders some of the missed time at once as it goes
+// on, 0.1 to 0.4 s of a stall of 0.4 or 2 s here; PulseAudio's renders all of it). Where no
+// data arrived for longer than GapMs the recording's clock is fitted anew: a piece of its own,
+// so that frames before and after the gap compare on the platform clock.
 class Recorder {
 public:
     // A stretch of the recording with a clock of its own, from frame `from` on.

@@ -20,16 +20,16 @@
 # processes itself 3 s after START (START is pressed a second after it began, so that it sees
 # the pendulum at rest). The recording is fitted to the steady clock through the arrival times
 # of its data, and fitted anew after a stretch without data: a stopped server's recording need
-# not hold the time it was stopped (PipeWire's null sink stands still; PulseAudio's renders what
-# it missed once it runs again), so beats before and after compare in real time. Where the
-# clock was fitted anew, the row prints how far it jumped and how much slower the new piece runs
-# ("clock_jumps": about 0 on PulseAudio; on PipeWire up to the whole stall). The grid is the
-# first beat and the interval of a line through it over the beats before the stall. A row
-# prints: beats recorded; beats skipped (up to the end of the recording), and how many the
-# gap holds (the beats of the grid from when the stream ran dry to its end, on the steady
-# clock: the stream holds 120 to 160 ms, less the 40 ms a null sink renders ahead of its
-# monitor, so it runs dry 80 to 160 ms after the stall began; a range where a beat lies near
-# either edge); beats doubled (two on one place of the grid); beats off
+# not hold the time it was stopped (PipeWire's null sink renders some of what it missed at once
+# as it goes on; PulseAudio's renders all of it), so beats before and after compare in real
+# time. Where the clock was fitted anew, the row prints how far it jumped and how much slower
+# the new piece runs ("clock_jumps": about 0 on PulseAudio; on PipeWire the part of the stall
+# it did not render). The grid is the first beat and the interval of a line through it over the
+# beats before the stall. A row prints: beats recorded; beats skipped (up to the end of the
+# recording), and how many the gap holds (the beats of the grid from when the stream ran dry to
+# its end, on the steady clock: the stream holds 120 to 160 ms, less the 40 ms a null sink
+# renders ahead of its monitor, so it runs dry 80 to 160 ms after the stall began; a range where
+# a beat lies near either edge); beats doubled (two on one place of the grid); beats off
 # the grid by more than 1 ms (late, or cut off: a click cut at its head starts late, a piece of
 # its tail lands anywhere); the largest distance of any beat after the stall from the grid
 # (ms); the first moment the pendulum is seen passing the vertical after the stall (from the
