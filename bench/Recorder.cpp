@@ -8,6 +8,7 @@
 #include <cmath>
 #include <csignal>
 #include <limits>
+#include <sched.h>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,7 +16,41 @@
 
 extern char** environ;
 
-Recorder::Recorder(const QString& source, int rate) : rate_(rate) {
+namespace {
+// The command that writes `source` to its standard output as one channel of floats at `rate`,
+// handing each piece over as soon as it has it.
+std::vector<QByteArray> Command(Recorder::Program program, const QString& source, int rate) {
+    const QByteArray rateNumber = QByteArray::number(rate);
+    if (program == Recorder::Program::Parec)
+        return {"parec",           "--device=" + source.toLocal8Bit(),
+                "--raw",           "--format=float32le",
+                "--channels=1",    "--rate=" + rateNumber,
+                "--latency-msec=2"};
+    // pw-record writes bare frames to "-" through the buffer of its standard output, which
+    // stdbuf turns off. It asks for the latency pipewire-pulse gives parec's 2 ms: its smallest
+    // quantum, 256 frames of the graph's 48 kHz (a latency a little short of it would halve the
+    // graph's quantum), so that the graph runs alike with either program. A sink's monitor is
+    // the sink itself, recorded as a capture stream.
+    const QString monitorSuffix = QStringLiteral(".monitor");
+    const bool monitor = source.endsWith(monitorSuffix);
+    const QByteArray latency = QByteArray::number(static_cast<int>(std::ceil(rate * 256.0 / 48000)));
+    const QByteArray target = (monitor ? source.chopped(monitorSuffix.size()) : source).toLocal8Bit();
+    std::vector<QByteArray> command = {"stdbuf",
+                                       "-o0",
+                                       "pw-record",
+                                       "--target=" + target,
+                                       "--format=f32",
+                                       "--channels=1",
+                                       "--rate=" + rateNumber,
+                                       "--latency=" + latency};
+    if (monitor)
+        command.push_back("--properties=stream.capture.sink=true");
+    command.push_back("-");
+    return command;
+}
+} // namespace
+
+Recorder::Recorder(const QString& source, int rate, Program program) : rate_(rate) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return;
@@ -23,18 +58,28 @@ Recorder::Recorder(const QString& source, int rate) : rate_(rate) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    const QByteArray device = ("--device=" + source).toLocal8Bit();
-    const QByteArray rateArgument = "--rate=" + QByteArray::number(rate);
-    const char* arguments[] = {"parec",
-                               device.constData(),
-                               "--raw",
-                               "--format=float32le",
-                               "--channels=1",
-                               rateArgument.constData(),
-                               "--latency-msec=2",
-                               nullptr};
-    if (posix_spawnp(&pid_, "parec", &actions, nullptr, const_cast<char**>(arguments), environ) != 0)
+    const std::vector<QByteArray> command = Command(program, source, rate);
+    std::vector<char*> arguments;
+    for (const QByteArray& argument : command)
+        arguments.push_back(const_cast<char*>(argument.constData()));
+    arguments.push_back(nullptr);
+    // pw-record hands the frames over in its main thread, which the graph does not wait for: a
+    // cycle that thread comes to too late is lost to the recording, and every frame after it
+    // moves a quantum earlier. Where that is allowed, it runs in real time, ahead of every
+    // thread that does not and behind PipeWire's own.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (program == Program::PwRecord) {
+        sched_param priority{};
+        priority.sched_priority = 20;
+        posix_spawnattr_setschedpolicy(&attributes, SCHED_FIFO);
+        posix_spawnattr_setschedparam(&attributes, &priority);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSCHEDULER);
+    }
+    if (posix_spawnp(&pid_, arguments.front(), &actions, &attributes, arguments.data(), environ) != 0 &&
+        posix_spawnp(&pid_, arguments.front(), &actions, nullptr, arguments.data(), environ) != 0)
         pid_ = 0;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     reader_ = std::thread([this, fd = pipeEnds[0]] { Read(fd); });
@@ -77,13 +122,16 @@ double Recorder::TimeOf(double frame) const {
 }
 
 void Recorder::FitClock() {
-    // A gap in the arrivals begins a piece; the first second holds parec's own start-up, so the
-    // first piece leaves it out.
+    // A gap in the arrivals begins a piece; the first second holds the recording program's own
+    // start-up, so the first piece leaves it out. A later piece leaves out its first 50 ms: once
+    // PipeWire's graph goes on after standing still, it hands over at once what its sink renders
+    // of the missed time, a cycle more than the time allows, and the line under that would tilt
+    // the whole piece.
     std::size_t begin = 0;
     for (std::size_t i = 1; i <= arrivals_.size(); ++i) {
         if (i < arrivals_.size() && arrivals_[i] - arrivals_[i - 1] <= GapMs)
             continue;
-        Piece piece = FitPiece(begin, i, pieces_.empty() ? 1000 : 0);
+        Piece piece = FitPiece(begin, i, pieces_.empty() ? 1000 : 50);
         if (piece.period > 0) {
             piece.from = pieces_.empty() ? 0 : received_[begin - 1];
             pieces_.push_back(piece);

@@ -5,17 +5,18 @@
 #include <thread>
 #include <vector>
 
-// Records a PulseAudio source (a sink's monitor) through parec, one channel of floats, and ties
-// the recording to the platform clock. The sink's sample clock need not run at exactly its
-// nominal rate, and a busy machine delays the data by any amount, but never hands it over
-// before it was recorded: data that arrives at time t with n frames received so far began no
-// later than t - n * period. The clock of the recording is the line under all such points that
-// runs closest to them.
+// Records a sink's monitor, one channel of floats, and ties the recording to the platform clock.
+// parec records it through the PulseAudio server (PipeWire's pipewire-pulse as well); pw-record
+// is a client of PipeWire's graph itself, so it goes on recording while pipewire-pulse stands
+// still. The sink's sample clock need not run at exactly its nominal rate, and a busy machine
+// delays the data by any amount, but never hands it over before it was recorded: data that
+// arrives at time t with n frames received so far began no later than t - n * period. The clock
+// of the recording is the line under all such points that runs closest to them.
 // A stopped sound server hands over nothing for a while, and its recording need not hold the
-// time it was stopped (PipeWire's null sink stands still; PulseAudio's renders the missed time
-// once it runs again). Where no data arrived for longer than GapMs the recording's clock is
-// fitted anew: a piece of its own, so that frames before and after the gap compare on the
-// platform clock.
+// time it was stopped (PipeWire's null sink renders some of the missed time at once as it goes
+// on, 0.1 to 0.4 s of a stall of 0.4 or 2 s here; PulseAudio's renders all of it). Where no
+// data arrived for longer than GapMs the recording's clock is fitted anew: a piece of its own,
+// so that frames before and after the gap compare on the platform clock.
 class Recorder {
 public:
     // A stretch of the recording with a clock of its own, from frame `from` on.
@@ -24,9 +25,12 @@ public:
         double origin = 0;
         double period = 0;
     };
+    // The program that records.
+    enum class Program { Parec, PwRecord };
     static constexpr double GapMs = 250;
 
-    Recorder(const QString& source, int rate);
+    // `source` is named as the PulseAudio server names it: a sink's monitor is "SINK.monitor".
+    Recorder(const QString& source, int rate, Program program = Program::Parec);
 
     // Ends the recording and fits its clock; call once, before reading the figures below.
     void Stop();

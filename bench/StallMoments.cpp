@@ -2,7 +2,6 @@
 // on the steady clock, and stops some processes for a while meanwhile if asked; prints the
 // moments for stall_timing.sh, one a line, in milliseconds of the steady clock:
 //   stall FROM TO        the processes were stopped at FROM and went on at TO
-//   again T              the second recording (--record-again) began at T
 //   end T                the end of the recording
 //   beat T               a beat's onset in the recording
 //   frame T              a frame of the strip, first read at T
@@ -16,6 +15,8 @@
 // The picture at rest is read during the first 800 ms; the program is meant to be started after
 // that. Usage: stall_moments [options] SECONDS
 //   --monitor SOURCE      the monitor to record (default e2e.monitor)
+//   --pipewire            records through pw-record, PipeWire's own client, rather than parec:
+//                         parec is a client of pipewire-pulse, which a stopped server stops too
 //   --save FILE           writes the recording as a wave file
 //   --window ID           the window whose pendulum line is read, with:
 //   --line X,Y,W,H        a strip across the pendulum line, a few rows high (window coordinates)
@@ -23,10 +24,6 @@
 //   --stop PIDS           the processes to stop (comma-separated), with:
 //   --at SECONDS          when to stop them, after the start
 //   --for SECONDS         how long they stay stopped
-//   --record-again        a second recording starts 200 ms after they go on, and gives the
-//                         beats from its first moment on: a recording that went on through a
-//                         stopped server may hear only silence after it, and one started as
-//                         the server goes on too (PipeWire's)
 
 #include "Clock.h"
 #include "OnsetFinder.h"
@@ -57,8 +54,6 @@ constexpr double RestMs = 800;
 // From one read of the strip to the next.
 constexpr double ReadPeriodMs = 1;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-// How long after a stopped server goes on the second recording starts.
-constexpr double RecordAgainMs = 200;
 
 double Now() {
     return PlatformClock::Current().Now();
@@ -74,14 +69,14 @@ struct Options {
     std::vector<pid_t> stopped;
     double stopAt = 0;
     double stopFor = 0;
-    bool recordAgain = false;
+    Recorder::Program program = Recorder::Program::Parec;
 };
 
 bool Parse(int argc, char** argv, Options& options) {
     std::vector<const char*> plain;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        const bool valued = option.rfind("--", 0) == 0 && option != "--record-again";
+        const bool valued = option.rfind("--", 0) == 0 && option != "--pipewire";
         if (valued && i + 1 >= argc)
             return false;
         if (option == "--monitor") {
@@ -106,8 +101,8 @@ bool Parse(int argc, char** argv, Options& options) {
             options.stopAt = std::atof(argv[++i]);
         } else if (option == "--for") {
             options.stopFor = std::atof(argv[++i]);
-        } else if (option == "--record-again") {
-            options.recordAgain = true;
+        } else if (option == "--pipewire") {
+            options.program = Recorder::Program::PwRecord;
         } else if (valued) {
             return false;
         } else {
@@ -136,8 +131,8 @@ struct Run {
 };
 
 // Reads the strip (if any) every millisecond until the end, and stops and lets go on the
-// processes on time; starts recording `again` as they go on, if asked.
-Run Capture(const Options& options, WindowCapture* reader, int area, std::optional<Recorder>& again) {
+// processes on time.
+Run Capture(const Options& options, WindowCapture* reader, int area) {
     Run run;
     run.start = Now();
     const double end = run.start + options.seconds * 1000;
@@ -153,8 +148,6 @@ Run Capture(const Options& options, WindowCapture* reader, int area, std::option
             Signal(options.stopped, SIGCONT);
             run.stallTo = Now();
         }
-        if (options.recordAgain && !again && !std::isnan(run.stallTo) && now >= run.stallTo + RecordAgainMs)
-            again.emplace(options.monitor, Rate);
         if (reader != nullptr) {
             const double before = Now();
             const bool read = reader->Read(area);
@@ -180,9 +173,10 @@ Run Capture(const Options& options, WindowCapture* reader, int area, std::option
 int main(int argc, char** argv) {
     Options options;
     if (!Parse(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: stall_moments [--monitor SOURCE] [--save FILE] [--window ID --line X,Y,W,H "
-                     "[--pivot-x X]] [--stop PIDS --at SECONDS --for SECONDS [--record-again]] SECONDS\n");
+        std::fprintf(
+            stderr,
+            "usage: stall_moments [--monitor SOURCE] [--pipewire] [--save FILE] [--window ID --line X,Y,W,H "
+            "[--pivot-x X]] [--stop PIDS --at SECONDS --for SECONDS] SECONDS\n");
         return 2;
     }
     Display* display = nullptr;
@@ -202,19 +196,16 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    Recorder recorder(options.monitor, Rate);
+    Recorder recorder(options.monitor, Rate, options.program);
     if (!recorder.Started()) {
-        std::fprintf(stderr, "stall_moments: cannot start parec\n");
+        std::fprintf(stderr, "stall_moments: cannot start the recording\n");
         return 1;
     }
-    std::optional<Recorder> again;
-    const Run run = Capture(options, reader ? &*reader : nullptr, area, again);
+    const Run run = Capture(options, reader ? &*reader : nullptr, area);
     reader.reset();
     if (display != nullptr)
         XCloseDisplay(display);
     recorder.Stop();
-    if (again)
-        again->Stop();
     if (!options.save.isEmpty())
         recorder.Save(options.save);
 
@@ -227,20 +218,11 @@ int main(int argc, char** argv) {
         std::printf("clock %.3f %.3f %.0f\n", at, at - (before.origin + before.period * pieces[i].from),
                     (pieces[i].period / pieces.front().period - 1) * 1e6);
     }
-    // The beats of the second recording, where there is one, from its first moment on.
-    const Recorder& last = again && again->Started() ? *again : recorder;
-    const double handOver = &last == &recorder ? std::numeric_limits<double>::infinity() : last.TimeOf(0);
-    if (&last != &recorder)
-        std::printf("again %.3f\n", handOver);
-    std::printf("end %.3f\n", last.TimeOf(static_cast<double>(last.Samples().size())));
-    for (const OnsetFinder::Click& click : OnsetFinder({}).Find(recorder.Samples(), 1, Rate)) {
-        const double moment = recorder.TimeOf(static_cast<double>(click.frame));
-        if (moment < handOver)
-            std::printf("beat %.3f\n", moment);
-    }
-    if (&last != &recorder) {
-        for (const OnsetFinder::Click& click : OnsetFinder({}).Find(last.Samples(), 1, Rate))
-            std::printf("beat %.3f\n", last.TimeOf(static_cast<double>(click.frame)));
+    // A recording too short to fit a clock to places nothing.
+    if (!pieces.empty()) {
+        std::printf("end %.3f\n", recorder.TimeOf(static_cast<double>(recorder.Samples().size())));
+        for (const OnsetFinder::Click& click : OnsetFinder({}).Find(recorder.Samples(), 1, Rate))
+            std::printf("beat %.3f\n", recorder.TimeOf(static_cast<double>(click.frame)));
     }
     if (!run.line.pictures.empty()) {
         const double running = run.start + RestMs;

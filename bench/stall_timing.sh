@@ -10,26 +10,26 @@
 # Reference rows play a click track with paplay (160 ms of buffer, as the programs hold) through
 # the same server, with the same stalls of paplay's process and of the server. With PIPEWIRE=1
 # the rows run again on PipeWire's PulseAudio server (with wireplumber), where it starts;
-# PIPEWIRE_ONLY=1 runs those alone.
+# PIPEWIRE_ONLY=1 runs those alone. There the sink is recorded through pw-record, a client of
+# PipeWire's graph itself, run in real time so that it misses no cycle: parec is a client of
+# pipewire-pulse, which a stopped server stops along with the graph, and after the stall it
+# often heard nothing (nor did a second parec started 200 ms after it) where pw-record heard
+# the beats. One recording holds the whole stall on either server.
 # Each row runs stall_moments, which records the sink's monitor and reads a strip across the
 # pendulum line from the X server every millisecond, all on the steady clock, and stops the
 # processes itself 3 s after START (START is pressed a second after it began, so that it sees
 # the pendulum at rest). The recording is fitted to the steady clock through the arrival times
 # of its data, and fitted anew after a stretch without data: a stopped server's recording need
-# not hold the time it was stopped (PipeWire's null sink stands still; PulseAudio's renders what
-# it missed once it runs again), so beats before and after compare in real time. Where the
-# clock was fitted anew, the row prints how far it jumped and how much slower the new piece runs
-# ("clock_jumps": about 0 on PulseAudio; on PipeWire up to the whole stall). A recording that
-# went on through a stopped PipeWire server may hear only silence after it, and so may one
-# started as the server goes on: there a second recording starts 200 ms after it goes on and
-# gives the beats from its first moment on, and a beat before that may count as skipped (one
-# started on PulseAudio would miss the first beat after the stall while parec starts). The grid
-# is the first beat and the interval of a line through it over the beats before the stall. A
-# row prints: beats recorded; beats skipped (up to the end of the recording), and how many the
-# gap holds (the beats of the grid from when the stream ran dry to its end, on the steady
-# clock: the stream holds 120 to 160 ms, less the 40 ms a null sink renders ahead of its
-# monitor, so it runs dry 80 to 160 ms after the stall began; a range where a beat lies near
-# either edge); beats doubled (two on one place of the grid); beats off
+# not hold the time it was stopped (PipeWire's null sink renders some of what it missed at once
+# as it goes on; PulseAudio's renders all of it), so beats before and after compare in real
+# time. Where the clock was fitted anew, the row prints how far it jumped and how much slower
+# the new piece runs ("clock_jumps": about 0 on PulseAudio; on PipeWire the part of the stall
+# it did not render). The grid is the first beat and the interval of a line through it over the
+# beats before the stall. A row prints: beats recorded; beats skipped (up to the end of the
+# recording), and how many the gap holds (the beats of the grid from when the stream ran dry to
+# its end, on the steady clock: the stream holds 120 to 160 ms, less the 40 ms a null sink
+# renders ahead of its monitor, so it runs dry 80 to 160 ms after the stall began; a range where
+# a beat lies near either edge); beats doubled (two on one place of the grid); beats off
 # the grid by more than 1 ms (late, or cut off: a click cut at its head starts late, a piece of
 # its tail lands anywhere); the largest distance of any beat after the stall from the grid
 # (ms); the first moment the pendulum is seen passing the vertical after the stall (from the
@@ -78,7 +78,6 @@ analyse() {
   figures=$(awk '
     $1 == "stall" { S = $2; E = $3 }
     $1 == "end" { ending = $2 }
-    $1 == "again" { again = $2 }
     $1 == "beat" { t[n++] = $2 }
     $1 == "frame" {
       # The first frame after the stall that shows the pendulum moved, from one drawn at most
@@ -124,7 +123,7 @@ analyse() {
         for (g = 0; g <= last; g++) {
           b = t[0] + g * I
           if (b >= S + 160 && b < E) lo++
-          if (b >= S + 80 && b < (again > E + 50 ? again : E + 50)) hi++
+          if (b >= S + 80 && b < E + 50) hi++
         }
       }
       # The picture: each crossing of the vertical against the grid; their median before the
@@ -157,11 +156,12 @@ analyse() {
 
 # Runs stall_moments (its options and SECONDS in ARGS) into FILE in the background at a raised
 # priority where that is allowed, so that its reads keep their pace on a busy machine; its
-# process id is left in MOMENTS_PID.
+# process id is left in MOMENTS_PID. On PipeWire it records through pw-record.
 start_moments() {
-  local file=$1
+  local file=$1 recorder=()
   shift
-  nice -n -10 "$moments" --monitor "$PULSE_SINK.monitor" "$@" >"$file" &
+  if [ "$server" = PipeWire ]; then recorder=(--pipewire); fi
+  nice -n -10 "$moments" --monitor "$PULSE_SINK.monitor" "${recorder[@]}" "$@" >"$file" &
   MOMENTS_PID=$!
   e2e_track "$MOMENTS_PID"
 }
@@ -223,7 +223,6 @@ program_row() {
       stop=(--stop "$PROGRAM_PID" --at 4 --for "$amount")
     else
       stop=(--stop "${SERVER_PIDS// /,}" --at 4 --for "$amount")
-      if [ "$server" = PipeWire ]; then stop+=(--record-again); fi
     fi
     seconds=$(awk -v a="$amount" 'BEGIN { print 8 + a }')
     ;;
@@ -247,7 +246,7 @@ program_row() {
 # A reference row: a click track at 120 BPM through paplay, its process (KIND process) or the
 # server (KIND server) stopped AMOUNT seconds 3 s in.
 reference_row() {
-  local kind=$1 amount=$2 track=$E2E_DIR/track.wav base player stop=()
+  local kind=$1 amount=$2 track=$E2E_DIR/track.wav base player
   echo "Reference click track through paplay, $kind $amount ($server)"
   base=$E2E_ARTIFACTS/reference-$kind-$amount-${server,,}
   # The track outlasts the recording, so that every beat missing in it counts.
@@ -258,9 +257,7 @@ reference_row() {
   if [ "$kind" = process ]; then
     start_moments "$base.txt" --stop "$player" --at 3 --for "$amount" --save "$base.wav" 10
   else
-    stop=(--stop "${SERVER_PIDS// /,}" --at 3 --for "$amount")
-    if [ "$server" = PipeWire ]; then stop+=(--record-again); fi
-    start_moments "$base.txt" "${stop[@]}" --save "$base.wav" 10
+    start_moments "$base.txt" --stop "${SERVER_PIDS// /,}" --at 3 --for "$amount" --save "$base.wav" 10
   fi
   finish_moments
   e2e_stop_pid "$player"
