@@ -45,8 +45,8 @@
 #   bench/stall_timing.sh build          (after building everything into build/)
 # STALL_TIMING_SECONDS shortens the busy rows (default 60). A subset runs with STALL_ROWS (the
 # rows, e.g. "server 2,busy 4"; "window 1" for the window row),
-# STALL_PROGRAMS (e.g. "Sonteva"), STALL_TEMPOS (e.g. "120") and STALL_REFERENCES=0 (no paplay
-# rows); by default everything runs.
+# STALL_PROGRAMS (e.g. "Sonteva"; "none" for the paplay rows alone), STALL_TEMPOS (e.g. "120")
+# and STALL_REFERENCES (the paplay rows, "process 0.4,server 0.4" by default; 0 for none).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,6 +57,8 @@ busy_seconds=${STALL_TIMING_SECONDS:-60}
 rows=${STALL_ROWS:-process 0.1,process 0.4,process 1.5,server 0.4,server 2,busy 4,busy 8,window 1}
 tempos=${STALL_TEMPOS:-120 275}
 programs_wanted=${STALL_PROGRAMS:-Sonteva Metronome}
+references=${STALL_REFERENCES:-process 0.4,server 0.4}
+if [ "$references" = 0 ]; then references=; fi
 export E2E_TIMEOUT=${E2E_TIMEOUT:-3600}
 export E2E_ARTIFACTS=${E2E_ARTIFACTS:-$build/bench-artifacts/stall_timing}
 # shellcheck source=../tests/e2e/session.sh
@@ -299,10 +301,12 @@ program_rows() {
 }
 
 all_rows() {
-  if [ "${STALL_REFERENCES:-1}" != 0 ]; then
-    reference_row process 0.4
-    reference_row server 0.4
-  fi
+  local row kind amount chosen
+  IFS=, read -ra chosen <<<"$references"
+  for row in "${chosen[@]}"; do
+    read -r kind amount <<<"$row"
+    reference_row "$kind" "$amount"
+  done
   program_rows Sonteva "Tiktavo Sonteva \(Preview Version\)" 668 463
   program_rows Metronome "^Tiktavo Metronom$" 106 452
 }
