@@ -216,16 +216,13 @@ CONF
 # AMOUNT the seconds of the stall or the busy processes. START is pressed a second after the
 # reads began (they see the pendulum at rest first), the stall begins 3 s later.
 program_row() {
-  local name=$1 window=$2 x=$3 y=$4 tempo=$5 kind=$6 amount=$7 base file seconds stop=()
+  local name=$1 window=$2 x=$3 y=$4 tempo=$5 kind=$6 amount=$7 base file pids seconds stop=()
   echo "$name, $tempo BPM, $kind $amount ($server)"
   base=$E2E_ARTIFACTS/${name,,}-$tempo-$kind-$amount-${server,,}
   case $kind in
   process | server)
-    if [ "$kind" = process ]; then
-      stop=(--stop "$PROGRAM_PID" --at 4 --for "$amount")
-    else
-      stop=(--stop "${SERVER_PIDS// /,}" --at 4 --for "$amount")
-    fi
+    if [ "$kind" = process ]; then pids=$PROGRAM_PID; else pids=${SERVER_PIDS// /,}; fi
+    stop=(--stop "$pids" --at 4 --for "$amount")
     seconds=$(awk -v a="$amount" 'BEGIN { print 8 + a }')
     ;;
   window) seconds=13 ;;
@@ -248,7 +245,7 @@ program_row() {
 # A reference row: a click track at 120 BPM through paplay, its process (KIND process) or the
 # server (KIND server) stopped AMOUNT seconds 3 s in.
 reference_row() {
-  local kind=$1 amount=$2 track=$E2E_DIR/track.wav base player
+  local kind=$1 amount=$2 track=$E2E_DIR/track.wav base player pids
   echo "Reference click track through paplay, $kind $amount ($server)"
   base=$E2E_ARTIFACTS/reference-$kind-$amount-${server,,}
   # The track outlasts the recording, so that every beat missing in it counts.
@@ -256,11 +253,8 @@ reference_row() {
   paplay --latency-msec=160 "$track" &
   player=$!
   e2e_track "$player"
-  if [ "$kind" = process ]; then
-    start_moments "$base.txt" --stop "$player" --at 3 --for "$amount" --save "$base.wav" 10
-  else
-    start_moments "$base.txt" --stop "${SERVER_PIDS// /,}" --at 3 --for "$amount" --save "$base.wav" 10
-  fi
+  if [ "$kind" = process ]; then pids=$player; else pids=${SERVER_PIDS// /,}; fi
+  start_moments "$base.txt" --stop "$pids" --at 3 --for "$amount" --save "$base.wav" 10
   finish_moments
   e2e_stop_pid "$player"
   e2e_untrack "$player"

@@ -30,9 +30,9 @@ struct BeatMark {
 // program stands still otherwise, the beats go on along the line and are decided as their
 // moments near, so that those due just after it are queued before the stream takes frames
 // again; the ones it played past as silence are left out whole. A beat counts as heard once its
-// frame has been rendered and its moment has come. A change of what a beat should sound like, or of the
-// tempo, takes back the decided beats not yet taken up for rendering and decides them again:
-// at most once per audio block, and only when the mixer's queue has room for all of it;
+// frame has been rendered and its moment has come. A change of what a beat should sound like,
+// or of the tempo, takes back the decided beats not yet taken up for rendering and decides them
+// again: at most once per audio block, and only when the mixer's queue has room for all of it;
 // otherwise the old beats stay and it is tried again with the next block.
 //
 // UI thread only. Free of widgets: the window decides what a beat sounds like and shows it.

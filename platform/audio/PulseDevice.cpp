@@ -476,10 +476,11 @@ void PulseDevice::WriteSilence(pa_stream* stream, qint64 frames, qint64 back) {
 }
 
 // The loop's thread, with its lock held: a stream opened again after a loss, or one heard off
-// the line after its server stood still, is heard from now on, its next frame at `heard`. The mixer goes on
-// to the frame the line places there, so that the beats sound on the grid they kept before the loss; where
-// the mixer has counted further (the buffer of the lost stream was never heard), the stream first plays the
-// difference as silence. Returns when the mixer's next frame is heard.
+// the line after its server stood still, is heard from now on, its next frame at `heard`. The
+// mixer goes on to the frame the line places there, so that the beats sound on the grid they
+// kept before; where the mixer has counted further (the buffer of the lost stream was never
+// heard), the stream first plays the difference as silence. Returns when the mixer's next frame
+// is heard.
 double PulseDevice::Realign(pa_stream* stream, double heard) {
     realign_ = false;
     const qint64 onTheLine = std::llround(timing_.FrameAt(heard));
