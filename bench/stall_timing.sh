@@ -212,13 +212,24 @@ CONF
   SERVER_PIDS="$graph $pulse"
 }
 
+# The path in E2E_ARTIFACTS, without extension, for the files of a row named NAME: a row chosen
+# twice keeps the files of each run (NAME-2, NAME-3 and so on).
+fresh_base() {
+  local base=$E2E_ARTIFACTS/$1 candidate=$E2E_ARTIFACTS/$1 n=2
+  while [ -e "$candidate.txt" ]; do
+    candidate=$base-$n
+    n=$((n + 1))
+  done
+  echo "$candidate"
+}
+
 # One row of a running program (WINDOW, START at X,Y): KIND is process, server, window or busy,
 # AMOUNT the seconds of the stall or the busy processes. START is pressed a second after the
 # reads began (they see the pendulum at rest first), the stall begins 3 s later.
 program_row() {
   local name=$1 window=$2 x=$3 y=$4 tempo=$5 kind=$6 amount=$7 base file pids seconds stop=()
   echo "$name, $tempo BPM, $kind $amount ($server)"
-  base=$E2E_ARTIFACTS/${name,,}-$tempo-$kind-$amount-${server,,}
+  base=$(fresh_base "${name,,}-$tempo-$kind-$amount-${server,,}")
   case $kind in
   process | server)
     if [ "$kind" = process ]; then pids=$PROGRAM_PID; else pids=${SERVER_PIDS// /,}; fi
@@ -247,7 +258,7 @@ program_row() {
 reference_row() {
   local kind=$1 amount=$2 track=$E2E_DIR/track.wav base player pids
   echo "Reference click track through paplay, $kind $amount ($server)"
-  base=$E2E_ARTIFACTS/reference-$kind-$amount-${server,,}
+  base=$(fresh_base "reference-$kind-$amount-${server,,}")
   # The track outlasts the recording, so that every beat missing in it counts.
   "$clicktrack" "$programs/Sounds/Klack.wav" "$track" 24 500
   paplay --latency-msec=160 "$track" &

@@ -182,6 +182,7 @@ void PulseDevice::OpenStream() {
     timing_.Restart();
     corked_ = false;
     ranDry_ = false;
+    dropped_ = false;
     suspended_ = false;
     sinkSuspended_ = false;
     asking_ = false;
@@ -346,8 +347,8 @@ void PulseDevice::GoOn(pa_stream* stream, bool answered) {
     answered_.reset();
     answeredRead_.reset();
     lastWrite_ = Now();
-    if (answered)
-        Settle(stream);
+    if (answered && !Settle(stream))
+        return;
     ranDry_ = false;
     suspended_ = false;
     const size_t bytes = pa_stream_writable_size(stream);
@@ -380,28 +381,60 @@ bool PulseDevice::Steady(pa_stream* stream) {
 // goes on from the first frame that still reaches the sink in time. Then, where the stream is
 // heard off the line and its sink was not suspended, the server stood still meanwhile and its
 // sink has not made up all the time it missed (PipeWire's, or a sound card's): what the stream
-// holds is silenced and the mixer is brought back onto the line (Realign), so the beats keep
-// their grid.
-void PulseDevice::Settle(pa_stream* stream) {
+// holds is dropped, the server is asked again where the stream stands (false: nothing is
+// written until it answers), and on that answer the mixer is brought back onto the line
+// (Realign), so the beats keep their grid.
+bool PulseDevice::Settle(pa_stream* stream) {
     if (realign_ || !timing_.Known() || corked_)
-        return;
+        return true;
     const std::optional<double> ahead = Ahead(stream);
     if (!ahead)
-        return;
+        return true;
+    const bool offTheLine = !suspended_ && std::fabs(Off(Now() + *ahead)) > OffTheLineMilliseconds;
+    if (offTheLine && !dropped_ && Drop(stream))
+        return false;
+    const bool realign = std::exchange(dropped_, false) || offTheLine;
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
     const qint64 passed = FramesPassed(*info, *ahead);
     if (passed > 0) {
         mixer_.SkipTo(mixer_.Rendered() + passed);
         WriteSilence(stream, passed);
     }
-    const double heard = Now() + *ahead + static_cast<double>(passed) * 1000.0 / Rate;
-    if (suspended_ || std::fabs(Off(heard)) <= OffTheLineMilliseconds)
-        return;
+    if (!realign)
+        return true;
     // What the stream still holds was meant for moments that have passed: it becomes silence.
     const qint64 held = (info->write_index - info->read_index) / BytesPerFrame;
     if (held > 0)
         WriteSilence(stream, held, held);
-    Realign(stream, heard);
+    Realign(stream, Now() + *ahead + static_cast<double>(passed) * 1000.0 / Rate);
+    return true;
+}
+
+// The loop's thread, with its lock held: the stream drops what it holds, and the server is asked
+// where it stands once it has (Dropped). False where the server cannot be asked to.
+//
+// After its graph stood still, PipeWire's PulseAudio server (0.3.65) may lose count of what its
+// sink read while making up the time missed: its ring buffer is then read further on than the
+// indices it reports, every frame written lands behind what the sink reads, and the stream stays
+// silent for good. Dropping sets its write position to its own read position, so the two agree
+// again; on PulseAudio it only drops what was meant for moments that have passed.
+bool PulseDevice::Drop(pa_stream* stream) {
+    pa_operation* flush = pa_stream_flush(stream, &PulseDevice::Dropped, this);
+    if (!flush)
+        return false;
+    pa_operation_unref(flush);
+    dropped_ = true;
+    asking_ = true;
+    // The stream is empty: its next frame is written at the earliest frame that still reaches
+    // the sink in time, as after running dry.
+    ranDry_ = true;
+    return true;
+}
+
+void PulseDevice::Dropped(pa_stream* stream, int, void* device) {
+    auto* self = static_cast<PulseDevice*>(device);
+    if (self->stream_ == stream)
+        self->Request(stream);
 }
 
 // The loop's thread, with its lock held: when the last frame written is heard, from the

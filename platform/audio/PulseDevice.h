@@ -31,8 +31,8 @@ struct pa_threaded_mainloop;
 // frames keep their moments. After any stall the server is first asked where the stream stands
 // now. The frames it has played past are then not rendered at all: the mixer goes on from the
 // first frame that still reaches the server in time, and every beat before it is left out
-// whole. A stream heard off the line after its server stood still is brought back onto it;
-// only a suspended sink pauses the beats.
+// whole. A stream heard off the line after its server stood still drops what it holds and is
+// brought back onto it; only a suspended sink pauses the beats.
 //
 // At rest, once two seconds of silence have been written, the stream is corked: the sink goes
 // idle and the server may suspend it, so the sound card can sleep. Wake uncorks it; its line
@@ -97,7 +97,8 @@ private:
     void Ask(pa_stream* stream);
     void Request(pa_stream* stream);
     void GoOn(pa_stream* stream, bool answered);
-    void Settle(pa_stream* stream);
+    bool Settle(pa_stream* stream);
+    bool Drop(pa_stream* stream);
     qint64 FramesPassed(const pa_timing_info& info, double ahead) const;
     bool Steady(pa_stream* stream);
     double Off(double heard) const;
@@ -109,6 +110,7 @@ private:
     static void RanDry(pa_stream* stream, void* device);
     static void Suspended(pa_stream* stream, void* device);
     static void Answered(pa_stream* stream, int success, void* device);
+    static void Dropped(pa_stream* stream, int success, void* device);
     static void AskAgain(pa_mainloop_api* api, pa_time_event* event, const timeval* time, void* device);
     static void ContextChanged(pa_context* context, void* device);
     static void StreamChanged(pa_stream* stream, void* device);
@@ -133,6 +135,9 @@ private:
     // The server said the stream ran dry; what it played past is left out once it says where
     // the stream stands.
     bool ranDry_ = false;
+    // The stream was heard off the line after a stall and has dropped what it held; the answer
+    // to the asking under way brings it back onto the line.
+    bool dropped_ = false;
     // The sink was suspended or resumed since the stream was last settled: it stood still on
     // purpose, and the beats go on where they stood.
     bool suspended_ = false;
