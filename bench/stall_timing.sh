@@ -44,7 +44,7 @@
 # Asserts nothing.
 #   bench/stall_timing.sh build          (after building everything into build/)
 # STALL_TIMING_SECONDS shortens the busy rows (default 60). A subset runs with STALL_ROWS (the
-# rows, e.g. "server 2,busy 4"; "window 1" for the window row),
+# rows, e.g. "server 2,busy 4"; "window 1" for the window row; a row named twice runs twice),
 # STALL_PROGRAMS (e.g. "Sonteva"; "none" for the paplay rows alone), STALL_TEMPOS (e.g. "120")
 # and STALL_REFERENCES (the paplay rows, "process 0.4,server 0.4" by default; 0 for none).
 set -euo pipefail
