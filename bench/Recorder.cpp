@@ -27,13 +27,13 @@ std::vector<QByteArray> Command(Recorder::Program program, const QString& source
                 "--channels=1",    "--rate=" + rateNumber,
                 "--latency-msec=2"};
     // pw-record writes bare frames to "-" through the buffer of its standard output, which
-    // stdbuf turns off. It asks for the latency pipewire-pulse gives parec's 2 ms: its smallest
-    // quantum, 256 frames of the graph's 48 kHz (a latency a little short of it would halve the
-    // graph's quantum), so that the graph runs alike with either program. A sink's monitor is
-    // the sink itself, recorded as a capture stream.
+    // stdbuf turns off. It asks for the graph's default quantum, 1024 frames of its 48 kHz, the
+    // one a desktop mostly runs at: at the 256 frames that parec's 2 ms would set, pw-record lost
+    // a cycle now and then, and every frame after it moved 5.3 ms, which tilted the clocks of the
+    // stall rows. A sink's monitor is the sink itself, recorded as a capture stream.
     const QString monitorSuffix = QStringLiteral(".monitor");
     const bool monitor = source.endsWith(monitorSuffix);
-    const QByteArray latency = QByteArray::number(static_cast<int>(std::ceil(rate * 256.0 / 48000)));
+    const QByteArray latency = QByteArray::number(static_cast<int>(std::ceil(rate * 1024.0 / 48000)));
     const QByteArray target = (monitor ? source.chopped(monitorSuffix.size()) : source).toLocal8Bit();
     std::vector<QByteArray> command = {"stdbuf",
                                        "-o0",

@@ -37,7 +37,7 @@
 # frame from the picture that stood still, nor a frame drawn before a stall of the whole
 # process) minus the grid's beat there (ms), and in brackets the median of
 # the same before the stall (where the picture stands against the recorded sound in steady
-# running: here about +3 to +4 ms on PulseAudio, -4 to -6 ms on PipeWire); "-" for rows without
+# running: here about +3 to +4 ms on PulseAudio, -19 to -22 ms on PipeWire); "-" for rows without
 # a stall (busy, window). The row's own line gives also when that crossing came after the
 # stall's end and how far apart its frames were, and the largest distance from the grid of any
 # crossing after the stall (a picture that comes back on the grid and then slips shows there).

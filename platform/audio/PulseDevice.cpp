@@ -361,7 +361,9 @@ void PulseDevice::GoOn(pa_stream* stream, bool answered) {
 // and answer with it unchanged in between, so only an answer just after a move says where the
 // stream is. Where that is off the line, the answer after the next move must agree with it:
 // after the server stood still, its sink may take a while to play again, or make up the time it
-// missed in bursts, and the answers meanwhile say nothing lasting.
+// missed in bursts, and the answers meanwhile say nothing lasting. An answer that puts the stream
+// further off the line than a stall leaves it is taken at once too, before the stream has
+// dropped what it holds: the drop comes either way, and the answers after it must agree.
 bool PulseDevice::Steady(pa_stream* stream) {
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
     const std::optional<double> ahead = Ahead(stream);
@@ -374,7 +376,9 @@ bool PulseDevice::Steady(pa_stream* stream) {
     const double heard = Now() + *ahead;
     const bool agreed = answered_ && std::fabs(heard - *answered_) <= SteadyMilliseconds;
     answered_ = heard;
-    return agreed || std::fabs(Off(heard)) <= SteadyMilliseconds;
+    const double off = std::fabs(Off(heard));
+    const bool toDrop = !dropped_ && !suspended_ && off > OffTheLineMilliseconds;
+    return agreed || off <= SteadyMilliseconds || toDrop;
 }
 
 // The loop's thread, with its lock held, on a timing report just taken. A stream that ran dry
