@@ -376,9 +376,7 @@ bool PulseDevice::Steady(pa_stream* stream) {
     const double heard = Now() + *ahead;
     const bool agreed = answered_ && std::fabs(heard - *answered_) <= SteadyMilliseconds;
     answered_ = heard;
-    const double off = std::fabs(Off(heard));
-    const bool toDrop = !dropped_ && !suspended_ && off > OffTheLineMilliseconds;
-    return agreed || off <= SteadyMilliseconds || toDrop;
+    return agreed || std::fabs(Off(heard)) <= SteadyMilliseconds || (!dropped_ && LeftTheLine(heard));
 }
 
 // The loop's thread, with its lock held, on a timing report just taken. A stream that ran dry
@@ -394,7 +392,8 @@ bool PulseDevice::Settle(pa_stream* stream) {
     const std::optional<double> ahead = Ahead(stream);
     if (!ahead)
         return true;
-    const bool offTheLine = !suspended_ && std::fabs(Off(Now() + *ahead)) > OffTheLineMilliseconds;
+    const double heard = Now() + *ahead;
+    const bool offTheLine = LeftTheLine(heard);
     if (offTheLine && !dropped_ && Drop(stream))
         return false;
     const bool realign = std::exchange(dropped_, false) || offTheLine;
@@ -410,7 +409,7 @@ bool PulseDevice::Settle(pa_stream* stream) {
     const qint64 held = (info->write_index - info->read_index) / BytesPerFrame;
     if (held > 0)
         WriteSilence(stream, held, held);
-    Realign(stream, Now() + *ahead + static_cast<double>(passed) * 1000.0 / Rate);
+    Realign(stream, heard + static_cast<double>(passed) * 1000.0 / Rate);
     return true;
 }
 
@@ -483,6 +482,13 @@ std::optional<double> PulseDevice::Ahead(pa_stream* stream) {
 // written is heard, when it is heard at `heard`.
 double PulseDevice::Off(double heard) const {
     return heard - timing_.MomentOf(static_cast<double>(mixer_.Rendered()));
+}
+
+// The loop's thread, with its lock held: whether a stream whose next frame written is heard at
+// `heard` has left the line, further off it than a stall leaves a sink that makes up the time
+// it missed, while its sink was not suspended.
+bool PulseDevice::LeftTheLine(double heard) const {
+    return !suspended_ && std::fabs(Off(heard)) > OffTheLineMilliseconds;
 }
 
 // The loop's thread, with its lock held, on a timing report just taken that puts the next frame

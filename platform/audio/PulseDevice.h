@@ -102,6 +102,7 @@ private:
     qint64 FramesPassed(const pa_timing_info& info, double ahead) const;
     bool Steady(pa_stream* stream);
     double Off(double heard) const;
+    bool LeftTheLine(double heard) const;
     static void WriteSilence(pa_stream* stream, qint64 frames, qint64 back = 0);
     double Realign(pa_stream* stream, double heard);
     void UpdateTiming(pa_stream* stream);
