@@ -32,11 +32,13 @@ constexpr double RequestPauseMilliseconds = 100;
 // a few milliseconds off what it plays.
 constexpr double OffTheLineMilliseconds = 20;
 // Two answers of the server this close on when the next frame is heard agree, and so do an
-// answer and the line. It is asked again this often, up to MaxAsks times, for an answer that
-// can be taken: an answer is late by up to that period.
+// answer and the line. It is asked again this often, up to MaxAsks times (about 200 ms in
+// all), for an answer that can be taken: an answer just after a move of the read position is
+// late by up to that period and a round trip to the server (0.1 to 0.2 ms here), and a stream
+// brought back onto the line lands that far off it.
 constexpr double SteadyMilliseconds = 5;
-constexpr pa_usec_t AskAgainMicroseconds = 1000;
-constexpr int MaxAsks = 200;
+constexpr pa_usec_t AskAgainMicroseconds = 250;
+constexpr int MaxAsks = 800;
 // A frame reaches the server at least this long before the sink takes it up; after the stream
 // ran dry, the frames before that are left out.
 constexpr double WriteAheadMilliseconds = 10;
