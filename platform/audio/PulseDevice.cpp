@@ -32,13 +32,13 @@ constexpr double RequestPauseMilliseconds = 100;
 // a few milliseconds off what it plays.
 constexpr double OffTheLineMilliseconds = 20;
 // Two answers of the server this close on when the next frame is heard agree, and so do an
-// answer and the line. It is asked again this often, up to MaxAsks times (about 200 ms in
-// all), for an answer that can be taken: an answer just after a move of the read position is
-// late by up to that period and a round trip to the server (0.1 to 0.2 ms here), and a stream
-// brought back onto the line lands that far off it.
+// answer and the line. It is asked again this often, for up to AskingMilliseconds, for an
+// answer that can be taken: an answer just after a move of the read position is late by up to
+// that period and a round trip to the server (0.1 to 0.2 ms here), and a stream brought back
+// onto the line lands that far off it.
 constexpr double SteadyMilliseconds = 5;
 constexpr pa_usec_t AskAgainMicroseconds = 250;
-constexpr int MaxAsks = 800;
+constexpr double AskingMilliseconds = 200;
 // A frame reaches the server at least this long before the sink takes it up; after the stream
 // ran dry, the frames before that are left out.
 constexpr double WriteAheadMilliseconds = 10;
@@ -188,7 +188,6 @@ void PulseDevice::OpenStream() {
     suspended_ = false;
     sinkSuspended_ = false;
     asking_ = false;
-    asks_ = 0;
     answered_.reset();
     answeredRead_.reset();
     idleFrames_ = 0;
@@ -307,6 +306,7 @@ void PulseDevice::Ask(pa_stream* stream) {
     if (asking_)
         return;
     asking_ = true;
+    askedAt_ = Now();
     Request(stream);
 }
 
@@ -324,7 +324,7 @@ void PulseDevice::Request(pa_stream* stream) {
 // an answer can be taken (Steady), it is asked again a little later.
 void PulseDevice::Answered(pa_stream* stream, int success, void* device) {
     auto* self = static_cast<PulseDevice*>(device);
-    if (success && !self->Steady(stream) && ++self->asks_ < MaxAsks) {
+    if (success && !self->Steady(stream) && Now() - self->askedAt_ < AskingMilliseconds) {
         self->askAgain_ = pa_context_rttime_new(self->context_, pa_rtclock_now() + AskAgainMicroseconds,
                                                 &PulseDevice::AskAgain, self);
         if (self->askAgain_)
@@ -345,7 +345,6 @@ void PulseDevice::AskAgain(pa_mainloop_api* api, pa_time_event* event, const tim
 // the last answer, if there is one, and what the server has room for is written.
 void PulseDevice::GoOn(pa_stream* stream, bool answered) {
     asking_ = false;
-    asks_ = 0;
     answered_.reset();
     answeredRead_.reset();
     lastWrite_ = Now();
@@ -430,6 +429,7 @@ bool PulseDevice::Drop(pa_stream* stream) {
     pa_operation_unref(flush);
     dropped_ = true;
     asking_ = true;
+    askedAt_ = Now();
     // The stream is empty: its next frame is written at the earliest frame that still reaches
     // the sink in time, as after running dry.
     ranDry_ = true;

@@ -148,9 +148,10 @@ private:
     bool asking_ = false;
     // Clock time of the server's last request.
     double lastWrite_ = 0;
-    // Answers so far to the asking under way, when the last said the next frame written is
-    // heard and where the stream's read position stood, and the next question when it waits.
-    int asks_ = 0;
+    // Clock time at which the asking under way began; when its last answer said the next frame
+    // written is heard and where the stream's read position stood, and the next question when
+    // it waits.
+    double askedAt_ = 0;
     std::optional<double> answered_;
     std::optional<qint64> answeredRead_;
     pa_time_event* askAgain_ = nullptr;
