@@ -34,8 +34,9 @@ constexpr double OffTheLineMilliseconds = 20;
 // Two answers of the server this close on when the next frame is heard agree, and so do an
 // answer and the line. It is asked again this often, for up to AskingMilliseconds, for an
 // answer that can be taken: an answer just after a move of the read position is late by up to
-// that period and a round trip to the server (0.1 to 0.2 ms here), and a stream brought back
-// onto the line lands that far off it.
+// the time since the answer before (about 1.1 ms here, the loop's timer waking in whole
+// milliseconds, and a round trip to the server of 0.1 to 0.2 ms), and the move is placed half
+// way, so a stream brought back onto the line lands up to half that off it.
 constexpr double SteadyMilliseconds = 5;
 constexpr pa_usec_t AskAgainMicroseconds = 250;
 constexpr double AskingMilliseconds = 200;
@@ -55,6 +56,11 @@ constexpr double SkipMilliseconds = 100;
 
 double Now() {
     return PlatformClock::Current().Now();
+}
+
+// How long `bytes` of the stream play.
+double Milliseconds(int64_t bytes) {
+    return static_cast<double>(bytes) / BytesPerFrame * 1000.0 / Rate;
 }
 
 // Writes `frames` frames to the stream in the buffers libpulse lends, each filled by
@@ -348,7 +354,9 @@ void PulseDevice::GoOn(pa_stream* stream, bool answered) {
     answered_.reset();
     answeredRead_.reset();
     lastWrite_ = Now();
-    if (answered && !Settle(stream))
+    const bool settled = !answered || Settle(stream);
+    moveLag_ = 0;
+    if (!settled)
         return;
     ranDry_ = false;
     suspended_ = false;
@@ -362,92 +370,139 @@ void PulseDevice::GoOn(pa_stream* stream, bool answered) {
 // and answer with it unchanged in between, so only an answer just after a move says where the
 // stream is. Where that is off the line, the answer after the next move must agree with it:
 // after the server stood still, its sink may take a while to play again, or make up the time it
-// missed in bursts, and the answers meanwhile say nothing lasting. An answer that puts the stream
-// further off the line than a stall leaves it is taken at once too, before the stream has
-// dropped what it holds: the drop comes either way, and the answers after it must agree.
+// missed in bursts, and the answers meanwhile say nothing lasting. Two answers agree only where
+// the read position has moved on with the clock between them, at the sink's own pace, so that
+// the server has counted every frame its sink read before the stream drops what it holds; the
+// first answer of the asking counts too, so that a sink that just goes on after a stall is taken
+// at its first move. An answer comes up to an asking period after the move it shows: the move is
+// taken to lie half way since the answer before.
 bool PulseDevice::Steady(pa_stream* stream) {
+    const double now = Now();
+    const double before = std::exchange(answeredAt_, now);
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
     const std::optional<double> ahead = Ahead(stream);
     if (!info || !ahead || answeredRead_ == info->read_index)
         return false;
     const bool moved = answeredRead_.has_value();
     answeredRead_ = info->read_index;
-    if (!moved)
-        return false;
-    const double heard = Now() + *ahead;
+    // The read position moved between the answer before and this one, most likely half way.
+    moveLag_ = moved ? (now - before) / 2 : 0;
+    const double heard = now + *ahead - moveLag_;
     const bool agreed = answered_ && std::fabs(heard - *answered_) <= SteadyMilliseconds;
     answered_ = heard;
-    return agreed || std::fabs(Off(heard)) <= SteadyMilliseconds || (!dropped_ && LeftTheLine(heard));
+    return moved && (agreed || std::fabs(Off(heard)) <= SteadyMilliseconds);
 }
 
 // The loop's thread, with its lock held, on a timing report just taken. A stream that ran dry
 // goes on from the first frame that still reaches the sink in time. Then, where the stream is
 // heard off the line and its sink was not suspended, the server stood still meanwhile and its
 // sink has not made up all the time it missed (PipeWire's, or a sound card's): what the stream
-// holds is dropped, the server is asked again where the stream stands (false: nothing is
-// written until it answers), and on that answer the mixer is brought back onto the line
-// (Realign), so the beats keep their grid.
+// holds is dropped (false: nothing is written until the server has), and the mixer is brought
+// back onto the line (Rejoin), so the beats keep their grid.
 bool PulseDevice::Settle(pa_stream* stream) {
     if (realign_ || !timing_.Known() || corked_)
         return true;
-    const std::optional<double> ahead = Ahead(stream);
+    std::optional<double> ahead = Ahead(stream);
     if (!ahead)
         return true;
-    const double heard = Now() + *ahead;
-    const bool offTheLine = LeftTheLine(heard);
-    if (offTheLine && !dropped_ && Drop(stream))
-        return false;
-    const bool realign = std::exchange(dropped_, false) || offTheLine;
+    *ahead -= moveLag_;
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
-    const qint64 passed = FramesPassed(*info, *ahead);
+    const bool offTheLine = LeftTheLine(Now() + *ahead);
+    if (offTheLine && !dropped_ && Drop(stream, *info, *ahead))
+        return false;
+    // Where the stream could not drop what it holds, that was meant for moments that have
+    // passed: it becomes silence.
+    const bool realign = std::exchange(dropped_, false) || offTheLine;
+    const qint64 held = realign ? (info->write_index - info->read_index) / BytesPerFrame : 0;
+    if (held > 0)
+        WriteSilence(stream, held, held);
+    Rejoin(stream, *info, *ahead, realign);
+    return true;
+}
+
+// The loop's thread, with its lock held: the next frame written is heard `ahead` milliseconds
+// from now, by the timing report `info`. The frames the stream has played past, or will have
+// before they reach the sink, are written as silence and not rendered; with `realign`, the
+// mixer goes on from the frame the line places on the next frame heard.
+void PulseDevice::Rejoin(pa_stream* stream, const pa_timing_info& info, double ahead, bool realign) {
+    const qint64 passed = FramesPassed(info, ahead);
     if (passed > 0) {
         mixer_.SkipTo(mixer_.Rendered() + passed);
         WriteSilence(stream, passed);
     }
-    if (!realign)
-        return true;
-    // What the stream still holds was meant for moments that have passed: it becomes silence.
-    const qint64 held = (info->write_index - info->read_index) / BytesPerFrame;
-    if (held > 0)
-        WriteSilence(stream, held, held);
-    Realign(stream, heard + static_cast<double>(passed) * 1000.0 / Rate);
-    return true;
+    if (realign)
+        Realign(stream, Now() + ahead + static_cast<double>(passed) * 1000.0 / Rate);
 }
 
-// The loop's thread, with its lock held: the stream drops what it holds, and the server is asked
-// where it stands once it has (Dropped). False where the server cannot be asked to.
+// The loop's thread, with its lock held, on the answer `info` that puts the next frame written
+// `ahead` milliseconds from now: the stream drops what it holds, and once it has, it is written
+// again from its read position (Dropped). False where the server cannot be asked to.
 //
 // After its graph stood still, PipeWire's PulseAudio server (0.3.65) may lose count of what its
 // sink read while making up the time missed: its ring buffer is then read further on than the
 // indices it reports, every frame written lands behind what the sink reads, and the stream stays
 // silent for good. Dropping sets its write position to its own read position, so the two agree
 // again; on PulseAudio it only drops what was meant for moments that have passed.
-bool PulseDevice::Drop(pa_stream* stream) {
+bool PulseDevice::Drop(pa_stream* stream, const pa_timing_info& info, double ahead) {
+    if (pa_stream_get_state(stream) != PA_STREAM_READY)
+        return false;
+    // Where the read position stands, and when the frame there is heard; `info` is libpulse's
+    // own, which moves its write index on with every write.
+    droppedRead_ = info.read_index;
+    droppedHeard_ = Now() + ahead - Milliseconds(info.write_index - info.read_index);
+    // What the server asked for while it was asked where the stream stands goes first, as
+    // silence, and is dropped with the rest. A server counts what it asked for as on its way and
+    // asks for no more until it has come; after a stall PipeWire's asks for every period its sink
+    // made up, more than a second of frames after a stop of 2 s, and written after the drop they
+    // would put every change and STOP out of reach of the beats for as long.
+    const size_t asked = pa_stream_writable_size(stream);
+    if (asked != static_cast<size_t>(-1))
+        WriteSilence(stream, static_cast<qint64>(asked / BytesPerFrame));
     pa_operation* flush = pa_stream_flush(stream, &PulseDevice::Dropped, this);
     if (!flush)
         return false;
     pa_operation_unref(flush);
     dropped_ = true;
     asking_ = true;
-    askedAt_ = Now();
     // The stream is empty: its next frame is written at the earliest frame that still reaches
     // the sink in time, as after running dry.
     ranDry_ = true;
     return true;
 }
 
-void PulseDevice::Dropped(pa_stream* stream, int, void* device) {
+// The loop's thread, with its lock held: the stream has dropped what it held, and its next frame
+// is written where its read position stood when the server did so. The answer libpulse asked
+// for just before says where that was; it is heard when the answer the drop was made on placed
+// that frame. Where the server could not drop, it is asked again where the stream stands, and
+// what it holds becomes silence (Settle).
+void PulseDevice::Dropped(pa_stream* stream, int success, void* device) {
     auto* self = static_cast<PulseDevice*>(device);
-    if (self->stream_ == stream)
+    if (self->stream_ != stream)
+        return;
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    if (!success || !info) {
+        self->askedAt_ = Now();
         self->Request(stream);
+        return;
+    }
+    double heard = self->droppedHeard_;
+    if (!info->read_index_corrupt)
+        heard += Milliseconds(info->read_index - self->droppedRead_);
+    self->dropped_ = false;
+    self->Rejoin(stream, *info, heard - Now(), true);
+    self->GoOn(stream, false);
 }
 
 // The loop's thread, with its lock held: when the last frame written is heard, from the
-// server's latency report when the stream is `playing` (its report can be trusted). Returns
-// the clock time of the report.
+// server's latency report when the stream is `playing` (its report can be trusted) and the
+// report says so too. A report given while the stream was not playing holds its read position
+// still, and every frame written since would seem to be heard later (PipeWire's, in the moments
+// after the stream dropped what it held, before its sink read from it again). Returns the
+// clock time of the report.
 double PulseDevice::ReportTiming(pa_stream* stream, bool playing) {
     const double now = Now();
-    const std::optional<double> ahead = playing ? Ahead(stream) : std::nullopt;
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    const std::optional<double> ahead = playing && info && info->playing ? Ahead(stream) : std::nullopt;
     if (ahead) {
         double heard = now + *ahead;
         if (realign_)
@@ -470,14 +525,11 @@ std::optional<double> PulseDevice::Ahead(pa_stream* stream) {
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
     if (!info || info->write_index_corrupt || info->read_index_corrupt)
         return std::nullopt;
-    const auto milliseconds = [](int64_t bytes) {
-        return static_cast<double>(bytes) / BytesPerFrame * 1000.0 / Rate;
-    };
     const double since =
         info->playing && !corked_ ? static_cast<double>(pa_timeval_age(&info->timestamp)) : 0;
     const double heard =
-        milliseconds(info->read_index) + (since - static_cast<double>(info->sink_usec)) / 1000.0;
-    return milliseconds(info->write_index) - heard;
+        Milliseconds(info->read_index) + (since - static_cast<double>(info->sink_usec)) / 1000.0;
+    return Milliseconds(info->write_index) - heard;
 }
 
 // The loop's thread, with its lock held: how much later than the line places it the next frame

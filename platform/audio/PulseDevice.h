@@ -98,7 +98,8 @@ private:
     void Request(pa_stream* stream);
     void GoOn(pa_stream* stream, bool answered);
     bool Settle(pa_stream* stream);
-    bool Drop(pa_stream* stream);
+    bool Drop(pa_stream* stream, const pa_timing_info& info, double ahead);
+    void Rejoin(pa_stream* stream, const pa_timing_info& info, double ahead, bool realign);
     qint64 FramesPassed(const pa_timing_info& info, double ahead) const;
     bool Steady(pa_stream* stream);
     double Off(double heard) const;
@@ -136,9 +137,12 @@ private:
     // The server said the stream ran dry; what it played past is left out once it says where
     // the stream stands.
     bool ranDry_ = false;
-    // The stream was heard off the line after a stall and has dropped what it held; the answer
-    // to the asking under way brings it back onto the line.
+    // The stream was heard off the line after a stall and drops what it holds: nothing is written
+    // until it has. Its read position then, and when the frame there is heard, by the answer the
+    // drop was made on.
     bool dropped_ = false;
+    qint64 droppedRead_ = 0;
+    double droppedHeard_ = 0;
     // The sink was suspended or resumed since the stream was last settled: it stood still on
     // purpose, and the beats go on where they stood.
     bool suspended_ = false;
@@ -153,6 +157,9 @@ private:
     // it waits.
     double askedAt_ = 0;
     std::optional<double> answered_;
+    // When the last answer came, and how long before the one taken the read position moved.
+    double answeredAt_ = 0;
+    double moveLag_ = 0;
     std::optional<qint64> answeredRead_;
     pa_time_event* askAgain_ = nullptr;
 
