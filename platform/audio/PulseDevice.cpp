@@ -354,9 +354,7 @@ void PulseDevice::GoOn(pa_stream* stream, bool answered) {
     answered_.reset();
     answeredRead_.reset();
     lastWrite_ = Now();
-    const bool settled = !answered || Settle(stream);
-    moveLag_ = 0;
-    if (!settled)
+    if (answered && !Settle(stream))
         return;
     ranDry_ = false;
     suspended_ = false;
@@ -405,7 +403,8 @@ bool PulseDevice::Settle(pa_stream* stream) {
     std::optional<double> ahead = Ahead(stream);
     if (!ahead)
         return true;
-    *ahead -= moveLag_;
+    // The answer taken came a little after the move it shows (Steady).
+    *ahead -= std::exchange(moveLag_, 0);
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
     const bool offTheLine = LeftTheLine(Now() + *ahead);
     if (offTheLine && !dropped_ && Drop(stream, *info, *ahead))

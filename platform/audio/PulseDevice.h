@@ -157,11 +157,12 @@ private:
     // it waits.
     double askedAt_ = 0;
     std::optional<double> answered_;
-    // When the last answer came, and how long before the one taken the read position moved.
-    double answeredAt_ = 0;
-    double moveLag_ = 0;
     std::optional<qint64> answeredRead_;
     pa_time_event* askAgain_ = nullptr;
+    // When the last answer came, and how long before the last one that showed a move the read
+    // position moved.
+    double answeredAt_ = 0;
+    double moveLag_ = 0;
 
     // Reached(); set with watch_ held, so that the opening can wait for it.
     std::atomic<bool> reached_{false};
